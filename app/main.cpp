@@ -1,0 +1,35 @@
+#include "app/real_services.h"
+#include "app/run.h"
+#include "app/startup.h"
+#include "platform/nsoplay.h"
+#include "platform/program_exit.h"
+#include "platform/single_instance.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+using namespace kestova;
+
+// The command line's argument text, everything after the program's name, is the path to open.
+static QString argumentText(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Halcyra"));
+    QApplication::setApplicationName(QStringLiteral("Kestova Mail"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestova Mail Player"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // libmpv needs the C numeric locale, which QApplication has just replaced.
+    std::setlocale(LC_NUMERIC, "C");
+
+    Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
+    run.services().programExit
+        = std::make_unique<ProcessExit>([&run] { run.services().player.reset(); });
+    StartUp(run, argumentText(QApplication::arguments()));
+}

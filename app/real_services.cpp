@@ -1,0 +1,27 @@
+#include "app/real_services.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/nsoplay_mpv.h"
+#include "platform/process_runner.h"
+#include "platform/program_exit.h"
+#include "platform/registry_store.h"
+#include "platform/single_instance.h"
+#include "platform/sound_mpv.h"
+
+namespace kestova {
+
+Services makeRealServices(const QString& lockPath)
+{
+    Services services;
+    services.player = std::make_unique<MpvPlayerControl>();
+    services.sound = std::make_unique<MpvSoundPlayer>();
+    services.dialogs = std::make_unique<QtDialogs>();
+    services.clock = std::make_unique<SystemClock>();
+    services.process = std::make_unique<QtProcessRunner>();
+    services.registry = std::make_unique<SettingsRegistry>();
+    services.instance = std::make_unique<InstanceGuard>(lockPath);
+    return services;
+}
+
+} // namespace kestova

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "mail/mail_file.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace kestova {
+
+class NSOPlay;
+class SoundPlayer;
+class Dialogs;
+class Clock;
+class ProcessRunner;
+class RegistryObject;
+class ProgramExit;
+class InstanceGuard;
+
+class FrmRes;
+class FrmSplash;
+class FrmAbout;
+class FrmAboutKTW;
+class FrmEventLoop;
+class FrmZorvel;
+class FrmAudioStream;
+class FrmASFdelete;
+
+// What the platform gives the program, each behind a small interface. The program makes the
+// real ones (app/real_services.h); tests replace the control, the dialogs and the exit.
+struct Services {
+    Services();
+    Services(Services&&) noexcept;
+    Services& operator=(Services&&) noexcept;
+    ~Services();
+
+    std::unique_ptr<NSOPlay> player;
+    std::unique_ptr<SoundPlayer> sound;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<ProcessRunner> process;
+    std::unique_ptr<RegistryObject> registry;
+    std::unique_ptr<ProgramExit> programExit;
+    std::unique_ptr<InstanceGuard> instance;
+};
+
+// The run-wide values and the windows of one run of the program. The program makes one; every
+// test makes its own, so each starts fresh.
+class Run {
+public:
+    // `programDir` holds the program and its sounds and batch file; working files go there when
+    // it is writable, else into the per-user data folder.
+    Run(Services services, const QString& programDir);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Run-wide values.
+    MailRecordTable gMailRecords;
+    MailIndex mailIndex;
+    QString gMediaPath;
+    QString gMailPath;
+    QString gErrorSound;
+    QString gDoneSound;
+    bool gIsMail = false;
+    bool gMediaOpened = false;
+    bool gHasVideo = false;
+    bool gIsStream = false;
+    bool gBannerMode = false;
+    bool monitorRunning = false;
+    FrmZorvel* gPlayerWindow = nullptr;
+
+    // Cleared once the redirector file is being written: from then on start-up no longer skips
+    // its failing steps.
+    bool startupCatchesFailures = true;
+
+    QString programDir() const { return m_programDir; }
+    QString workDir() const { return m_workDir; }
+    QString workFile(const QString& name) const;
+
+    // The services.
+    NSOPlay& oNSP();
+    SoundPlayer& sound();
+    Dialogs& dialogs();
+    Clock& clock();
+    ProcessRunner& process();
+    RegistryObject& registry();
+    ProgramExit& programExit();
+    InstanceGuard& instance();
+    Services& services() { return m_services; }
+
+    // The windows; each is loaded on its first use.
+    FrmRes& frmRes();
+    FrmSplash& frmSplash();
+    FrmAbout& frmAbout();
+    FrmAboutKTW& frmAboutKTW();
+    FrmEventLoop& frmEventLoop();
+    FrmZorvel& frmZorvel();
+    FrmAudioStream& frmAudioStream();
+    FrmASFdelete& frmASFdelete();
+
+    bool isSplashLoaded() const { return bool(m_splash); }
+    bool isAboutLoaded() const { return bool(m_about); }
+    bool isAboutKTWLoaded() const { return bool(m_aboutKTW); }
+    bool isAudioStreamLoaded() const { return bool(m_audioStream); }
+    bool isPlayerWindowLoaded() const { return bool(m_zorvel); }
+    FrmAudioStream* audioStreamIfLoaded() { return m_audioStream.get(); }
+
+    void unloadSplash();
+    void unloadAbout();
+    void unloadAboutKTW();
+    // Runs the player window's unload (its close animation) and lets it go.
+    void unloadPlayerWindow();
+    void unloadASFdelete();
+
+    // Ends the program at once, through the ProgramExit service.
+    [[noreturn]] void endProgram(int code);
+
+    // Releases the media engine and the windows before the program ends.
+    void release();
+
+private:
+    Services m_services;
+    QString m_programDir;
+    QString m_workDir;
+
+    std::unique_ptr<FrmRes> m_res;
+    std::unique_ptr<FrmSplash> m_splash;
+    std::unique_ptr<FrmAbout> m_about;
+    std::unique_ptr<FrmAboutKTW> m_aboutKTW;
+    std::unique_ptr<FrmEventLoop> m_eventLoop;
+    std::unique_ptr<FrmZorvel> m_zorvel;
+    std::unique_ptr<FrmAudioStream> m_audioStream;
+    std::unique_ptr<FrmASFdelete> m_asfDelete;
+};
+
+} // namespace kestova

@@ -1,0 +1,167 @@
+#include "mail/mail_file.h"
+
+#include "app/run.h"
+#include "build_settings.h"
+#include "platform/errors.h"
+#include "platform/qpro32.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace kestova {
+
+namespace {
+
+    constexpr char Tilde = '~';
+    constexpr char CarriageReturn = '\r';
+    constexpr char Pilcrow = '\xB6';
+
+    // Positions, lengths and the count are 16-bit signed numbers; a result outside their range
+    // makes the text unreadable, as it would overflow the reader's arithmetic.
+    std::int16_t checked(long value)
+    {
+        if (value < std::numeric_limits<std::int16_t>::min()
+            || value > std::numeric_limits<std::int16_t>::max())
+            throw MailFormatError("a position leaves the 16-bit range");
+        return static_cast<std::int16_t>(value);
+    }
+
+    // The 1-based position of the first `c` at or after 1-based `start`, or 0.
+    std::int16_t find(const QByteArray& text, char c, std::int16_t start)
+    {
+        if (start < 1)
+            throw MailFormatError("a search starts before the text");
+        const qsizetype index = text.indexOf(c, start - 1);
+        return index < 0 ? 0 : checked(static_cast<long>(index) + 1);
+    }
+
+    // `length` characters from 1-based `start`; a negative length breaks the format.
+    QByteArray mid(const QByteArray& text, std::int16_t start, long length, const char* what)
+    {
+        if (length < 0)
+            throw MailFormatError(what);
+        return text.mid(start - 1, checked(length));
+    }
+
+    bool isMessageName(const QByteArray& name) { return name.toUpper() == "MESSAGE"; }
+
+    std::int16_t countRecords(const QByteArray& text)
+    {
+        std::int16_t count = 0;
+        std::int16_t start = 1;
+        for (;;) {
+            const std::int16_t p = find(text, Tilde, start);
+            if (p == 0)
+                return count;
+            count = checked(count + 1L);
+            start = checked(p + 2L);
+        }
+    }
+
+} // namespace
+
+QByteArray recordValue(const MailRecordTable& records, std::int16_t position)
+{
+    return position > 0 && position <= records.count() ? records[position].Value : QByteArray();
+}
+
+bool ParseMailText(const QByteArray& text, MailRecordTable& records)
+{
+    const std::int16_t count = countRecords(text);
+    if (count == 0)
+        return false;
+    MailRecordTable parsed;
+    parsed.resize(count);
+    std::int16_t s = 1;
+    for (int j = 1; j <= count; ++j) {
+        const std::int16_t p2 = find(text, Tilde, s);
+        MailRecord& record = parsed[j];
+        record.Name = mid(text, s, static_cast<long>(p2) - s, "a record has no \"~\"");
+        std::int16_t p3 = 0;
+        if (isMessageName(record.Name)) {
+            p3 = find(text, Pilcrow, s);
+            s = checked(p3 + 3L);
+        } else {
+            p3 = find(text, CarriageReturn, s);
+            s = checked(p3 + 2L);
+        }
+        record.Value = mid(text, checked(p2 + 1L), static_cast<long>(p3) - p2 - 1,
+            "a record has no end, or a value holds a further \"~\"");
+    }
+    records = std::move(parsed);
+    return true;
+}
+
+bool ReadMailFile(const QString& path, MailRecordTable& records)
+{
+    if (Exist(path) != -1)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(53, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(57, file.errorString());
+    file.close();
+    Encrypt2(bytes.data(), static_cast<std::size_t>(bytes.size()), QByteArray(build::MailFileKey));
+    return ParseMailText(bytes, records);
+}
+
+QByteArray FormatMailText(const MailRecordTable& records)
+{
+    QByteArray text;
+    for (int i = 1; i <= records.count(); ++i) {
+        const MailRecord& record = records[i];
+        text += record.Name + Tilde + record.Value;
+        text += isMessageName(record.Name) ? QByteArray("\xB6\r\n") : QByteArray("\r\n");
+    }
+    return text;
+}
+
+MailIndex indexOf(const MailRecordTable& records)
+{
+    MailIndex index;
+    for (std::int16_t i = 1; i <= records.count(); ++i) {
+        const QByteArray n = records[i].Name.toUpper();
+        std::int16_t* slot = n == "ASR"           ? &index.ASR
+            : n == "WHO"                          ? &index.WHO
+            : n == "SEQ"                          ? &index.SEQ
+            : n == "CANDOWNLOAD"                  ? &index.CANDOWNLOAD
+            : n == "DAYSTOKEEP"                   ? &index.DAYSTOKEEP
+            : n == "HOSTNAME"                     ? &index.HOSTNAME
+            : n == "LOGINNAME"                    ? &index.LOGINNAME
+            : n == "PASSWORD"                     ? &index.PASSWORD
+            : n == "MAILHOST"                     ? &index.MAILHOST
+                                                  : nullptr;
+        if (slot)
+            *slot = i;
+    }
+    return index;
+}
+
+static void writeRedirector(const QString& path, const QByteArray& location)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw PlatformError(75, file.errorString());
+    if (file.write(location + "\r\n\r\n") < 0 || !file.flush())
+        throw PlatformError(57, file.errorString());
+}
+
+void IndexMailRecords(Run& run)
+{
+    for (std::int16_t i = 1; i <= run.gMailRecords.count(); ++i) {
+        if (run.gMailRecords[i].Name.toUpper() != "ASR")
+            continue;
+        run.mailIndex.ASR = i;
+        run.gMailPath = run.gMediaPath;
+        run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
+        run.startupCatchesFailures = false;
+        writeRedirector(run.gMediaPath, run.gMailRecords[i].Value);
+    }
+    run.mailIndex = indexOf(run.gMailRecords);
+}
+
+} // namespace kestova

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace kestova {
+
+class Run;
+
+// One record of a message file; both texts are bytes of the 8-bit code page, exactly as written.
+struct MailRecord {
+    QByteArray Name;
+    QByteArray Value;
+    bool operator==(const MailRecord&) const = default;
+};
+
+// The run's records, indexed from 1 to count() in file order.
+class MailRecordTable {
+public:
+    std::int16_t count() const { return static_cast<std::int16_t>(m_records.size()); }
+    const MailRecord& operator[](int position) const { return m_records.at(position - 1); }
+    MailRecord& operator[](int position) { return m_records.at(position - 1); }
+    void resize(int count) { m_records.assign(static_cast<std::size_t>(count), {}); }
+    bool operator==(const MailRecordTable&) const = default;
+
+private:
+    std::vector<MailRecord> m_records;
+};
+
+// Positions in the record table of the records other parts need; 0 where a record is absent.
+struct MailIndex {
+    std::int16_t ASR = 0;
+    std::int16_t WHO = 0;
+    std::int16_t SEQ = 0;
+    std::int16_t CANDOWNLOAD = 0;
+    std::int16_t DAYSTOKEEP = 0;
+    std::int16_t HOSTNAME = 0;
+    std::int16_t LOGINNAME = 0;
+    std::int16_t PASSWORD = 0;
+    std::int16_t MAILHOST = 0;
+    bool operator==(const MailIndex&) const = default;
+};
+
+// The value of the record at `position`, or nothing for position 0.
+QByteArray recordValue(const MailRecordTable& records, std::int16_t position);
+
+// Splits an unscrambled record text into records. Gives false when it holds no record; throws
+// MailFormatError where the text breaks the format.
+bool ParseMailText(const QByteArray& text, MailRecordTable& records);
+
+// Reads and unscrambles the message file at `path` into `records`; true when it holds at least
+// one record. Throws where the file cannot be read or breaks the format.
+bool ReadMailFile(const QString& path, MailRecordTable& records);
+
+// The record text of `records` as the sender's tool writes it (MESSAGE records end in the pilcrow).
+QByteArray FormatMailText(const MailRecordTable& records);
+
+// Fills the run's MailIndex from its records; an ASR record also writes the redirector file and
+// points gMediaPath at it.
+void IndexMailRecords(Run& run);
+
+// Fills a MailIndex from a record table alone (what IndexMailRecords records, without its files).
+MailIndex indexOf(const MailRecordTable& records);
+
+struct MailFormatError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace kestova

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace kestova {
+
+// A failure raised by one of the platform layers (the player control, the settings object, a
+// file): it carries an error number, as the callers inspect it, and a description for the user.
+class PlatformError : public std::runtime_error {
+public:
+    PlatformError(std::uint32_t number, const QString& description)
+        : std::runtime_error(description.toStdString())
+        , m_number(number)
+        , m_description(description)
+    {
+    }
+    std::uint32_t number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    std::uint32_t m_number;
+    QString m_description;
+};
+
+// Runs one step of a routine whose failing steps are skipped: any failure is swallowed.
+template <class Step> void skipFailure(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The description of a failure, as the last-resort report shows it.
+inline QString describe(const std::exception& e)
+{
+    if (auto* platform = dynamic_cast<const PlatformError*>(&e))
+        return platform->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace kestova

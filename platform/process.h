@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kestova {
+
+// Wait results, as the process layer reports them.
+inline constexpr int WAIT_OBJECT_0 = 0;
+inline constexpr int WAIT_TIMEOUT = 258;
+inline constexpr int WAIT_FAILED = -1;
+
+class RunningProcess {
+public:
+    virtual ~RunningProcess() = default;
+    // Waits up to `ms` for the process to end: WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
+    virtual int wait(int ms) = 0;
+};
+
+// Starts programs with an argument vector, never through a shell.
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    // A process that could not be started gives a handle whose first wait fails.
+    virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow) = 0;
+};
+
+} // namespace kestova

@@ -1,0 +1,12 @@
+#include "playback/open_media.h"
+
+#include "app/run.h"
+
+namespace kestova {
+
+bool OpenMedia(Run&)
+{
+    return false;
+}
+
+} // namespace kestova

@@ -1,0 +1,128 @@
+#pragma once
+
+// Scripted stand-ins for the platform services, for unit tests of the logic above them.
+
+#include "app/run.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/nsoplay.h"
+#include "platform/program_exit.h"
+#include "platform/sound.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestova::test {
+
+struct Message {
+    QString text;
+    int style;
+    QString title;
+};
+
+// Answers every dialog from queues, and records what was shown. An unanswered Open or Save As
+// dialog is cancelled; an unanswered prompt gives "".
+class ScriptedDialogs final : public Dialogs {
+public:
+    void msgBox(const QString& text, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, bool masked) override;
+    std::optional<QString> openFile(const QString& filter) override;
+    std::optional<QString> saveFile(const QString& initialDir, const QString& fileName) override;
+    QAction* popupMenu(QMenu* menu, const QPoint& globalPos) override;
+
+    QList<Message> messages;
+    QStringList prompts;
+    QStringList openFilters;
+    QList<QPair<QString, QString>> saveRequests;
+    std::deque<QString> inputAnswers;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    // The object name of the menu item to choose, or "" to dismiss the menu.
+    std::deque<QString> menuAnswers;
+    // Runs while a message box "waits", e.g. to record the state of the run at that moment.
+    std::function<void(const Message&)> onMessage;
+};
+
+class RecordingSound final : public SoundPlayer {
+public:
+    void sndPlaySound(const QString& path, int flags) override { played.append({ path, flags }); }
+    QList<QPair<QString, int>> played;
+};
+
+class ThrowingExit final : public ProgramExit {
+public:
+    [[noreturn]] void endProgram(int code) override { throw ProgramEnded { code }; }
+};
+
+class FixedClock final : public Clock {
+public:
+    QDateTime now() override { return time; }
+    double random() override { return randoms.empty() ? 0.0 : takeRandom(); }
+    QDateTime time = QDateTime(QDate(2026, 12, 20), QTime(6, 5, 9));
+    std::deque<double> randoms;
+
+private:
+    double takeRandom()
+    {
+        const double r = randoms.front();
+        randoms.pop_front();
+        return r;
+    }
+};
+
+// The player control as a script: a clip of `length` seconds whose position advances only when
+// the test says so. Members listed in `failing` throw.
+class ScriptedControl final : public NSOPlay {
+public:
+    QVariant get(int dispId) override;
+    void set(int dispId, const QVariant& value) override;
+    void call(int dispId) override;
+    double width() override;
+    double height() override;
+    void attachView(QWidget* host) override;
+
+    // What the media opens to; an open of a path in `missing` fails with MediaNotFoundError,
+    // one in `unplayable` with another number.
+    double length = 5.0;
+    int pictureWidth = 320;
+    int pictureHeight = 240;
+    QSet<QString> missing;
+    QSet<QString> unplayable;
+
+    QSet<int> failing;
+    QString media;
+    double position = 0;
+    int state = 0;
+    int displaySize = 0;
+    QList<int> calls;
+    QList<QPair<int, QVariant>> sets;
+};
+
+// A run with scripted services and a temporary program folder.
+class TestRun {
+public:
+    TestRun();
+    Run& operator*() { return *run; }
+    Run* operator->() { return run.get(); }
+
+    QString dir() const { return programDir.path(); }
+    // Writes a scrambled message file into the program folder from a record text.
+    QString writeMessage(const QString& name, const QByteArray& recordText) const;
+
+    QTemporaryDir programDir;
+    ScriptedDialogs* dialogs;
+    RecordingSound* sound;
+    ScriptedControl* control;
+    FixedClock* clock;
+    std::unique_ptr<Run> run;
+};
+
+} // namespace kestova::test

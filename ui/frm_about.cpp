@@ -1,0 +1,36 @@
+#include "ui/frm_about.h"
+
+#include "app/run.h"
+#include "platform/naming.h"
+#include "platform/twips.h"
+#include "ui/frm_about_ktw.h"
+#include "ui/picture.h"
+#include "ui/window_effects.h"
+
+#include <QPushButton>
+
+namespace kestova {
+
+FrmAbout::FrmAbout(Run& run)
+    : DialogWindow([&run] { run.unloadAbout(); })
+    , m_run(run)
+    , m_picture(new PictureBox(QStringLiteral("Picture1"), this))
+    , m_cmdUpgrade(makeCommandButton(this, QStringLiteral("cmdUpgrade"),
+          QStringLiteral("&Upgrade"), 2190, 3000, 1215, 315))
+    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3465, 3000,
+          1215, 315))
+{
+    nameControl(this, QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Kestova Mail Player"));
+    setTwGeometry(m_picture, 120, 120, 4560, 2760);
+    m_picture->setPicture(artwork(QStringLiteral("about"), m_picture->size()));
+    setFixedSize(twipsToPixels(4860), twipsToPixels(3435));
+    m_cmdUpgrade->setDefault(true);
+    m_cmdOK->setAutoDefault(false);
+    connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { m_run.frmAboutKTW().show(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.unloadAbout(); });
+    CenterForm(this);
+    show();
+}
+
+} // namespace kestova

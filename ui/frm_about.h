@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/dialog_window.h"
+
+class QPushButton;
+
+namespace kestova {
+
+class Run;
+class PictureBox;
+
+// The About window, opened beside the running playback.
+class FrmAbout : public DialogWindow {
+    Q_OBJECT
+public:
+    explicit FrmAbout(Run& run);
+
+    QPushButton* cmdUpgrade() const { return m_cmdUpgrade; }
+    QPushButton* cmdOK() const { return m_cmdOK; }
+
+private:
+    Run& m_run;
+    PictureBox* m_picture;
+    QPushButton* m_cmdUpgrade;
+    QPushButton* m_cmdOK;
+};
+
+} // namespace kestova

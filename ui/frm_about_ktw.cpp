@@ -1,0 +1,86 @@
+#include "ui/frm_about_ktw.h"
+
+#include "app/run.h"
+#include "build_settings.h"
+#include "platform/naming.h"
+#include "platform/twips.h"
+#include "ui/picture.h"
+#include "ui/window_effects.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace kestova {
+
+FrmAboutKTW::FrmAboutKTW(Run& run)
+    : DialogWindow([&run] { run.unloadAboutKTW(); })
+    , m_run(run)
+    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3120, 3660,
+          1215, 315))
+{
+    nameControl(this, QStringLiteral("frmAboutKTW"));
+    setWindowTitle(QStringLiteral("Upgrade to Kestova Viewer"));
+    setFixedSize(twipsToPixels(5625), twipsToPixels(4245));
+
+    auto* picture = new PictureBox(QStringLiteral("Picture1"), this);
+    setTwGeometry(picture, 120, 60, 1380, 3975);
+    picture->setPicture(artwork(QStringLiteral("upgrade"), picture->size()));
+
+    QLabel* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("Kestova Viewer"), 1680, 240,
+        3885, 435);
+    QFont big = title->font();
+    big.setPointSizeF(18);
+    big.setBold(true);
+    title->setFont(big);
+    // The caption sizes itself to its text, about the label's centre.
+    const int centre = title->geometry().center().x();
+    title->adjustSize();
+    title->move(centre - title->width() / 2, title->y());
+
+    makeLabel(QStringLiteral("Label2"), QStringLiteral("Provided by Halcyra Software  Inc."), 2160,
+        840, 3885, 195)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* text = new QTextEdit(this);
+    nameControl(text, QStringLiteral("Text1"));
+    setTwGeometry(text, 1680, 1320, 3885, 1275);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setReadOnly(true);
+    text->setPalette(QPalette(QColor(192, 192, 192)));
+    text->setStyleSheet(QStringLiteral("QTextEdit { background: #c0c0c0; }"));
+    text->setPlainText(QStringLiteral("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
+                                      "all video file formats \r\n(AVI, MOV, MPG, MPE, DAT,\r\nFLI, FLC "
+                                      "and more).\r\n"));
+    QTextCursor all(text->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
+
+    makeLabel(QStringLiteral("Label4"),
+        QStringLiteral("Available in main software retail stores or call %1 to purchase direct.")
+            .arg(QString::fromUtf8(build::SalesPhone)),
+        1740, 2940, 3885, 375)
+        ->setWordWrap(true);
+
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] {
+        m_run.unloadAboutKTW();
+        m_run.unloadAbout();
+    });
+    CenterForm(this);
+    show();
+}
+
+QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, double left,
+    double top, double width, double height)
+{
+    auto* label = new QLabel(caption, this);
+    nameControl(label, name);
+    setTwGeometry(label, left, top, width, height);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+} // namespace kestova

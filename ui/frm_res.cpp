@@ -1,0 +1,37 @@
+#include "ui/frm_res.h"
+
+#include "platform/naming.h"
+
+#include <QMenu>
+
+namespace kestova {
+
+FrmRes::FrmRes(Run&)
+    : m_mnuRoot(new QMenu(QStringLiteral("Size Popup"), this))
+{
+    nameControl(this, QStringLiteral("frmRes"));
+    setWindowTitle(QStringLiteral("Resource Form (Hidden)"));
+    nameControl(m_mnuRoot, QStringLiteral("mnuRoot"));
+    const QStringList captions = { QStringLiteral("&Full Screen"), QStringLiteral("&Original Size"),
+        QStringLiteral("&Double Size"), QStringLiteral("&Half Size") };
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction* item = m_mnuRoot->addAction(captions[i]);
+        item->setObjectName(arrayName(QStringLiteral("mnuSize"), i));
+        m_mnuSize << item;
+    }
+    // Full screen is never offered.
+    m_mnuSize[0]->setVisible(false);
+    m_mnuSize[0]->setEnabled(false);
+}
+
+QString FrmRes::cmdialogFilter()
+{
+    return QStringLiteral("Kestova Mail (.ktw)|*.KTW");
+}
+
+QAction* FrmRes::mnuSize(int index) const
+{
+    return m_mnuSize.value(index);
+}
+
+} // namespace kestova

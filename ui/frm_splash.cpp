@@ -1,0 +1,27 @@
+#include "ui/frm_splash.h"
+
+#include "platform/events.h"
+#include "platform/naming.h"
+#include "platform/twips.h"
+#include "ui/picture.h"
+#include "ui/window_effects.h"
+
+namespace kestova {
+
+FrmSplash::FrmSplash(Run&)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::SplashScreen)
+    , m_img(new PictureBox(QStringLiteral("img"), this))
+{
+    nameControl(this, QStringLiteral("frmSplash"));
+    setAutoFillBackground(true);
+    setPalette(QPalette(QColor(192, 192, 192)));
+    setTwGeometry(m_img, 0, 0, 1215, 1215);
+    m_img->setPicture(artwork(QStringLiteral("splash"), m_img->size()));
+    setTwHeight(this, twHeight(m_img));
+    setTwWidth(this, twWidth(m_img));
+    CenterForm(this);
+    show();
+    doEvents();
+}
+
+} // namespace kestova

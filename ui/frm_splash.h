@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kestova {
+
+class Run;
+class PictureBox;
+
+// The splash window shown while the program starts: one picture, centred, painted at once.
+class FrmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmSplash(Run& run);
+
+private:
+    PictureBox* m_img;
+};
+
+} // namespace kestova

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+
+namespace kestova {
+
+// Renders one of the program's SVG pictures (":/art/NAME.svg") at a size in pixels.
+QPixmap artwork(const QString& name, const QSize& pixels);
+
+// A picture box or image control: shows a picture at its own size, no events of its own.
+class PictureBox : public QLabel {
+    Q_OBJECT
+public:
+    PictureBox(const QString& objectName, QWidget* parent);
+    void setPicture(const QPixmap& picture);
+};
+
+} // namespace kestova

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace kestova {
+
+// Moves the window, without resizing it, to the middle of the screen (which may give a negative
+// left or top for a window larger than the screen).
+void CenterForm(QWidget* window);
+
+// Puts the window into the always-on-top layer, or back into the ordinary one, without moving
+// or resizing it.
+void MakeTopmost(QWidget* window);
+void MakeNotTopmost(QWidget* window);
+
+// The player window's open (mode 0) and close (mode 1) animations; any other mode does nothing.
+// The window must carry the shutter panels pnlTop and pnlBottom.
+void AnimatePlayerWindow(QWidget* window, std::int16_t mode);
+
+} // namespace kestova
