@@ -1,0 +1,200 @@
+// The message file reader, the record index and the redirector file.
+#include "app/run.h"
+#include "build_settings.h"
+#include "mail/mail_file.h"
+#include "platform/qpro32.h"
+#include "tests/support/scripted.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace kestova;
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+namespace {
+
+enum class Outcome { Records, NoRecord, Corrupt };
+
+QList<QByteArray> flatten(const MailRecordTable& records)
+{
+    QList<QByteArray> out;
+    for (int i = 1; i <= records.count(); ++i)
+        out << records[i].Name + '=' + records[i].Value;
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestMailFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void reader_data();
+    void reader();
+    void sixteenBitLimit_data();
+    void sixteenBitLimit();
+    void scrambleRoundTrip();
+    void readsScrambledFile();
+    void missingOrEmptyFile();
+    void indexWritesRedirector();
+    void duplicatesKeepLastPosition();
+};
+
+void TestMailFile::reader_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QList<QByteArray>>("records");
+    const auto row = [](const char* name, const QByteArray& text, Outcome outcome,
+                         QList<QByteArray> records = {}) {
+        QTest::newRow(name) << text << int(outcome) << records;
+    };
+    row("who and asr", "WHO~a/b/c\r\nASR~q/x/y.asf\r\n", Outcome::Records,
+        { "WHO=a/b/c", "ASR=q/x/y.asf" });
+    row("multi-line message", "MESSAGE~hello\r\nthere\xB6\r\nWHO~x\r\n", Outcome::Records,
+        { "MESSAGE=hello\r\nthere", "WHO=x" });
+    row("names in any case", "asr~v\r\nmessage~m\r\nstill\xB6\r\nAsr~w\r\n", Outcome::Records,
+        { "asr=v", "message=m\r\nstill", "Asr=w" });
+    row("tilde as first value character", "A~~\r\n", Outcome::Records, { "A=~" });
+    row("empty name and value", "~\r\n", Outcome::Records, { "=" });
+    row("last LF missing", "A~b\r", Outcome::Records, { "A=b" });
+    row("text after the last record", "A~b\r\ntrailing words", Outcome::Records, { "A=b" });
+    row("unknown records kept", "ZZZ~1\r\nWHO~2\r\n", Outcome::Records, { "ZZZ=1", "WHO=2" });
+    row("empty text", "", Outcome::NoRecord);
+    row("no tilde", "hello\r\n", Outcome::NoRecord);
+    row("last CR missing", "A~b", Outcome::Corrupt);
+    row("tilde inside a value", "A~b~c\r\n", Outcome::Corrupt);
+    row("end inside the name", "A\rB~c\r\n", Outcome::Corrupt);
+    row("message without pilcrow", "MESSAGE~text\r\n", Outcome::Corrupt);
+    row("tilde in trailing text", "A~b\r\nx~", Outcome::Corrupt);
+}
+
+void TestMailFile::reader()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, outcome);
+    QFETCH(QList<QByteArray>, records);
+    MailRecordTable table;
+    table.resize(1);
+    try {
+        const bool read = ParseMailText(text, table);
+        QCOMPARE(int(read ? Outcome::Records : Outcome::NoRecord), outcome);
+        if (read)
+            QCOMPARE(flatten(table), records);
+    } catch (const MailFormatError&) {
+        QCOMPARE(int(Outcome::Corrupt), outcome);
+    }
+}
+
+// Every "~" and end character must lie so early that its position plus 2 stays a 16-bit number.
+void TestMailFile::sixteenBitLimit_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("end at 32765") << QByteArray(32762, 'N') + "~\r\n" << true;
+    QTest::newRow("end at 32766") << QByteArray(32764, 'N') + "~\r\n" << false;
+    QTest::newRow("late tilde after complete records")
+        << QByteArray("A~b\r\n") + QByteArray(32760, ' ') + "~" << false;
+    QTest::newRow("message pilcrow at 32764") << "MESSAGE~" + QByteArray(32755, 'm') + "\xB6\r\n"
+                                              << true;
+    QTest::newRow("message pilcrow at 32765") << "MESSAGE~" + QByteArray(32756, 'm') + "\xB6\r\n"
+                                              << false;
+}
+
+void TestMailFile::sixteenBitLimit()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readable);
+    MailRecordTable table;
+    bool read = false;
+    try {
+        read = ParseMailText(text, table);
+    } catch (const MailFormatError&) {
+    }
+    QCOMPARE(read, readable);
+}
+
+void TestMailFile::scrambleRoundTrip()
+{
+    static const char bytes[] = "WHO~a\0b\r\n\0\0ASR~x\r\n";
+    const QByteArray plain(bytes, sizeof bytes - 1);
+    const QByteArray key("abcdefghijklmnopqrstuvwx");
+    const QByteArray scrambled = Encrypt2(plain, key);
+    QCOMPARE(scrambled.size(), plain.size());
+    QVERIFY(scrambled != plain);
+    QCOMPARE(Encrypt2(scrambled, key), plain);
+    QVERIFY(Encrypt2(plain, "another key of 24 chars!") != scrambled);
+}
+
+void TestMailFile::readsScrambledFile()
+{
+    test::TestRun run;
+    // The value byte is the key stream's own byte at its place, so the stored file holds a zero
+    // there: the reader must take the whole file, not stop at that byte.
+    const char streamByte = Encrypt2(QByteArray(3, '\0'), build::MailFileKey).at(2);
+    QVERIFY(streamByte != '~' && streamByte != '\r');
+    const QString path = run.writeMessage(QStringLiteral("m.ktw"),
+        QByteArray("A~") + streamByte + "\r\nWHO~w\r\n");
+    QCOMPARE(fileBytes(path).at(2), '\0');
+    MailRecordTable table;
+    QVERIFY(ReadMailFile(path, table));
+    QCOMPARE(flatten(table), (QList<QByteArray> { QByteArray("A=") + streamByte, "WHO=w" }));
+}
+
+void TestMailFile::missingOrEmptyFile()
+{
+    test::TestRun run;
+    MailRecordTable table;
+    QVERIFY(!ReadMailFile(run.dir() + QStringLiteral("/none.ktw"), table));
+    QVERIFY(!ReadMailFile(run.dir(), table));
+    QVERIFY(!ReadMailFile(run.writeMessage(QStringLiteral("empty.ktw"), {}), table));
+}
+
+void TestMailFile::indexWritesRedirector()
+{
+    test::TestRun run;
+    const QString redirector = run.dir() + QStringLiteral("/zorvel.asr");
+    QFile old(redirector);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older and much longer location\r\n\r\n");
+    old.close();
+
+    const QString message = run.writeMessage(QStringLiteral("m.ktw"),
+        "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
+    run->gMediaPath = message;
+    QVERIFY(ReadMailFile(message, run->gMailRecords));
+    IndexMailRecords(*run);
+
+    QCOMPARE(run->mailIndex.WHO, 1);
+    QCOMPARE(run->mailIndex.ASR, 2);
+    QCOMPARE(run->mailIndex.SEQ, 0);
+    QCOMPARE(run->gMailPath, message);
+    QCOMPARE(run->gMediaPath, redirector);
+    QCOMPARE(fileBytes(redirector), QByteArray("q/x/y.asf\r\n\r\n"));
+    QVERIFY(!run->startupCatchesFailures);
+}
+
+void TestMailFile::duplicatesKeepLastPosition()
+{
+    test::TestRun run;
+    const QString message = run.writeMessage(QStringLiteral("m.ktw"),
+        "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
+    run->gMediaPath = message;
+    QVERIFY(ReadMailFile(message, run->gMailRecords));
+    IndexMailRecords(*run);
+    QCOMPARE(run->mailIndex.SEQ, 3);
+    QCOMPARE(run->mailIndex.ASR, 4);
+    QCOMPARE(run->mailIndex.MAILHOST, 5);
+    // The second ASR record repeats the redirector step: the mail path then names the redirector.
+    QCOMPARE(run->gMailPath, run->workFile(QStringLiteral("zorvel.asr")));
+    QCOMPARE(fileBytes(run->gMediaPath), QByteArray("second\r\n\r\n"));
+}
+
+QTEST_MAIN(TestMailFile)
+#include "tst_mail_file.moc"

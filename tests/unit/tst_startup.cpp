@@ -1,0 +1,246 @@
+// Start-up and shut-down: the kind of input, the Open dialog loop, the reports of bad files.
+#include "app/run.h"
+#include "app/startup.h"
+#include "build_settings.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/single_instance.h"
+#include "platform/sound.h"
+#include "tests/support/scripted.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace kestova;
+
+Q_DECLARE_METATYPE(InputKind)
+
+namespace {
+
+// Runs start-up until the program ends; gives the exit code.
+int startUp(test::TestRun& run, const QString& commandLine)
+{
+    try {
+        StartUp(*run, commandLine);
+    } catch (const ProgramEnded& end) {
+        return end.code;
+    }
+    return -1;
+}
+
+QString path(const test::TestRun& run, const QString& name) { return run.dir() + '/' + name; }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The files of the program folder that start-up left (the test's own files excluded).
+QStringList strayFiles(const test::TestRun& run, const QStringList& own)
+{
+    QStringList files = QDir(run.dir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    files.removeAll(QStringLiteral(".lock"));
+    for (const QString& name : own)
+        files.removeAll(name);
+    return files;
+}
+
+class FailingSound final : public SoundPlayer {
+public:
+    void sndPlaySound(const QString&, int flags) override
+    {
+        if (flags == SND_SYNC)
+            throw PlatformError(5, QStringLiteral("Invalid procedure call or argument"));
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void kinds_data();
+    void kinds();
+    void startSoundThenCancelledOpenDialog_data();
+    void startSoundThenCancelledOpenDialog();
+    void openDialogAsksAgainForMissingFile();
+    void unsupportedFileWithoutSound();
+    void corruptMessage_data();
+    void corruptMessage();
+    void refusedMediaEndsWithoutDialog();
+    void secondInstanceEndsSilently();
+    void staleLockIsTakenOver();
+    void lastResortReport();
+};
+
+void TestStartup::kinds_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<InputKind>("kind");
+    QTest::newRow("asf") << "/m/clip.asf" << InputKind::Stream;
+    QTest::newRow("ASF") << "/m/CLIP.ASF" << InputKind::Stream;
+    QTest::newRow("asf without dot") << "/m/clipasf" << InputKind::Stream;
+    QTest::newRow("ktw") << "/m/mail.ktw" << InputKind::Message;
+    QTest::newRow("KTW") << "/m/MAIL.KTW" << InputKind::Message;
+    QTest::newRow("avi") << "/m/clip.avi" << InputKind::Unsupported;
+    QTest::newRow("asr") << "/m/zorvel.asr" << InputKind::Unsupported;
+    QTest::newRow("short path") << "sf" << InputKind::Unsupported;
+    QTest::newRow("empty") << "" << InputKind::Unsupported;
+}
+
+void TestStartup::kinds()
+{
+    QFETCH(QString, path);
+    QFETCH(InputKind, kind);
+    QCOMPARE(KindOf(path), kind);
+}
+
+// An empty command line, or one naming nothing that exists, asks for a message file after the
+// start sound; cancelling ends the program without any message.
+void TestStartup::startSoundThenCancelledOpenDialog_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("missing file") << QStringLiteral("/no/such/mail.ktw");
+    QTest::newRow("10 000 characters") << QString(10000, QLatin1Char('x'));
+    QTest::newRow("quotation marks") << QStringLiteral("\"/no/such/mail.ktw\"");
+}
+
+void TestStartup::startSoundThenCancelledOpenDialog()
+{
+    QFETCH(QString, commandLine);
+    test::TestRun run;
+    QCOMPARE(startUp(run, commandLine), 0);
+    QCOMPARE(run.sound->played,
+        (QList<QPair<QString, int>> { { path(run, QStringLiteral("Exit.wav")), SND_SYNC } }));
+    QCOMPARE(run.dialogs->openFilters, QStringList { QStringLiteral("Kestova Mail (.ktw)|*.KTW") });
+    QVERIFY(run.dialogs->messages.isEmpty());
+    QVERIFY(strayFiles(run, {}).isEmpty());
+}
+
+void TestStartup::openDialogAsksAgainForMissingFile()
+{
+    test::TestRun run;
+    run.dialogs->openAnswers = { path(run, QStringLiteral("gone.ktw")), run.dir(), std::nullopt };
+    QCOMPARE(startUp(run, QString()), 0);
+    QCOMPARE(run.dialogs->openFilters.size(), 3);
+    QCOMPARE(run.dialogs->messages.size(), 2);
+    for (const test::Message& message : run.dialogs->messages) {
+        QCOMPARE(message.text,
+            QStringLiteral("The filename you selected does not exist.  Please select another file."));
+        QCOMPARE(message.style, MB_EXCLAMATION);
+        QCOMPARE(message.title, QStringLiteral("Kestova Mail Player"));
+    }
+    QCOMPARE(run.sound->played.count({ path(run, QStringLiteral("ding.wav")), SND_ASYNC }), 2);
+}
+
+void TestStartup::unsupportedFileWithoutSound()
+{
+    test::TestRun run;
+    const QString avi = path(run, QStringLiteral("clip.avi"));
+    writeFile(avi, "RIFF");
+    QCOMPARE(startUp(run, avi), 0);
+    QCOMPARE(run.dialogs->messages.size(), 1);
+    const test::Message message = run.dialogs->messages.constFirst();
+    QVERIFY(message.text.startsWith(
+        QStringLiteral("You have tried to view a file type that \r\nis not supported by Kestova "
+                       "Mail Player.\r\n\r\nTo upgrade to Kestova Viewer, \r\n")));
+    QVERIFY(message.text.endsWith(QStringLiteral("the all-in-one video viewer for the Internet,\r\n"
+                                                 "go to Halcyra Software's web site at \r\nhttp://")
+        + QString::fromUtf8(build::WebSiteAddress)));
+    QCOMPARE(message.style, MB_EXCLAMATION);
+    QCOMPARE(run.sound->played.size(), 1); // the start sound only
+    QVERIFY(!run->gIsMail);
+}
+
+void TestStartup::corruptMessage_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("scramble");
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("garbage bytes") << QByteArray("\x01\xfe garbage \x7f", 13) << false;
+    QTest::newRow("no tilde") << QByteArray("just some text\r\n") << true;
+    QTest::newRow("truncated last record") << QByteArray("WHO~a\r\nASR~q/x/y.asf") << true;
+    QTest::newRow("tilde inside a value") << QByteArray("WHO~a~b\r\n") << true;
+    QTest::newRow("beyond 16-bit positions") << QByteArray("A~b\r\n") + QByteArray(40000, 'x') + '~'
+                                             << true;
+}
+
+void TestStartup::corruptMessage()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, scramble);
+    test::TestRun run;
+    const QString name = QStringLiteral("bad message.ktw");
+    const QString message = scramble ? run.writeMessage(name, stored) : path(run, name);
+    if (!scramble)
+        writeFile(message, stored);
+
+    QCOMPARE(startUp(run, message), 0);
+    QCOMPARE(run.dialogs->messages.size(), 1);
+    QCOMPARE(run.dialogs->messages.constFirst().text,
+        QStringLiteral("The Kestova Mail file is corrupt and cannot be played.\r\n"
+                       "Please have the sender resend the Kestova Mail."));
+    QCOMPARE(run.dialogs->messages.constFirst().style, MB_QUESTION);
+    QCOMPARE(run.sound->played.constLast(), qMakePair(path(run, QStringLiteral("ding.wav")), SND_ASYNC));
+    QVERIFY(!run->gIsMail);
+    QVERIFY(QFile::exists(message));
+    QCOMPARE(strayFiles(run, { name }), QStringList());
+}
+
+// The control refuses the media: shut-down runs without the Transport Complete dialog.
+void TestStartup::refusedMediaEndsWithoutDialog()
+{
+    test::TestRun run;
+    const QString message = run.writeMessage(QStringLiteral("m.ktw"), "WHO~w\r\nASR~gone.asf\r\n");
+    run.control->missing << run->workFile(QStringLiteral("zorvel.asr"));
+    run.control->unplayable << run->workFile(QStringLiteral("zorvel.asr"));
+    QCOMPARE(startUp(run, message), 0);
+    QVERIFY(run->gIsMail);
+    QVERIFY(!run->gMediaOpened);
+    QVERIFY(!run->isSplashLoaded());
+    QCOMPARE(run->gMailPath, message);
+    QCOMPARE(strayFiles(run, { QStringLiteral("m.ktw") }), QStringList { QStringLiteral("zorvel.asr") });
+}
+
+void TestStartup::secondInstanceEndsSilently()
+{
+    test::TestRun run;
+    InstanceGuard first(path(run, QStringLiteral(".lock")));
+    QVERIFY(!first.anotherInstanceRunning());
+    QCOMPARE(startUp(run, QString()), 0);
+    QVERIFY(run.sound->played.isEmpty());
+    QVERIFY(run.dialogs->messages.isEmpty());
+    QVERIFY(run.dialogs->openFilters.isEmpty());
+    QVERIFY(!run->isSplashLoaded());
+}
+
+// A lock left by a process that no longer runs does not keep the program from starting.
+void TestStartup::staleLockIsTakenOver()
+{
+    test::TestRun run;
+    const QString lock = path(run, QStringLiteral("stale.lock"));
+    writeFile(lock, QByteArray("999999999\nkestova-mail-player\n") + QSysInfo::machineHostName().toUtf8()
+            + "\n");
+    InstanceGuard guard(lock);
+    QVERIFY(!guard.anotherInstanceRunning());
+}
+
+void TestStartup::lastResortReport()
+{
+    test::TestRun run;
+    run->services().sound = std::make_unique<FailingSound>();
+    QCOMPARE(startUp(run, QString()), 0);
+    QCOMPARE(run.dialogs->messages.size(), 1);
+    QCOMPARE(run.dialogs->messages.constFirst().text,
+        QStringLiteral("An error has occurred in the application -- \r\n\r\n"
+                       "Invalid procedure call or argument"));
+    QCOMPARE(run.dialogs->messages.constFirst().style, MB_QUESTION);
+    QVERIFY(run.dialogs->openFilters.isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
