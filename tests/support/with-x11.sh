@@ -1,7 +1,40 @@
 #!/bin/sh
-# Runs a command inside its own X server (Xvfb on a free display) with openbox as window manager
-# and a private session bus; the exit status is the command's.
-set -eu
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 0.5; "$@"; rc=$?; kill "$wm" 2>/dev/null; exit "$rc"' \
-    with-x11 "$@"
+# Runs a command inside an X server of its own: Xvfb on a free display (chosen by the server
+# itself, so parallel tests never race for a number), openbox as window manager and a private
+# session bus. The exit status is the command's.
+set -u
+state=$(mktemp -d)
+cleanup() {
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$state"
+}
+trap cleanup EXIT INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$state/display" \
+    2>"$state/xvfb.log" &
+xvfb=$!
+tries=0
+until [ -s "$state/display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "with-x11: Xvfb did not start" >&2
+        cat "$state/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+DISPLAY=":$(cat "$state/display")"
+export DISPLAY
+openbox >"$state/openbox.log" 2>&1 &
+wm=$!
+# openbox sets _NET_SUPPORTING_WM_CHECK on the root window once it manages the screen.
+tries=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 100 ] && break
+    sleep 0.05
+done
+dbus-run-session -- "$@"
+exit $?
