@@ -6,6 +6,7 @@
 #include "platform/single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Kestova Mail"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestova Mail Player"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
     // libmpv needs the C numeric locale, which QApplication has just replaced.
     std::setlocale(LC_NUMERIC, "C");
