@@ -113,13 +113,19 @@ void ShutDown(Run& run)
 
 namespace {
 
-    [[noreturn]] void reportAndShutDown(Run& run, const std::exception& failure)
+    // The last-resort report: the error sound, then the failure's description.
+    void reportFailure(Run& run, const std::exception& failure)
     {
         skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
         skipFailure([&] {
             run.dialogs().msgBox(ApplicationErrorMessage(describe(failure)), MB_QUESTION,
                 ProgramTitle());
         });
+    }
+
+    [[noreturn]] void reportAndShutDown(Run& run, const std::exception& failure)
+    {
+        reportFailure(run, failure);
         ShutDown(run);
     }
 
@@ -148,10 +154,12 @@ namespace {
     // is being written it no longer does, and the failure goes out of start-up.
     template <class Step> void step(Run& run, Step&& body)
     {
-        if (run.startupCatchesFailures)
-            skipFailure(body);
-        else
+        try {
             body();
+        } catch (const std::exception&) {
+            if (!run.startupCatchesFailures)
+                throw;
+        }
     }
 
     bool readMessage(Run& run)
@@ -165,13 +173,9 @@ namespace {
 
     bool openMedia(Run& run)
     {
-        if (!run.startupCatchesFailures)
-            return OpenMedia(run);
-        try {
-            return OpenMedia(run);
-        } catch (const std::exception&) {
-            return false;
-        }
+        bool opened = false;
+        step(run, [&] { opened = OpenMedia(run); });
+        return opened;
     }
 
     // Steps 9 to 17.
@@ -216,11 +220,7 @@ namespace {
     // A failure that start-up no longer catches is reported and ends the program.
     [[noreturn]] void endAfterUncaughtFailure(Run& run, const std::exception& failure)
     {
-        skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
-        skipFailure([&] {
-            run.dialogs().msgBox(ApplicationErrorMessage(describe(failure)), MB_QUESTION,
-                ProgramTitle());
-        });
+        reportFailure(run, failure);
         run.endProgram(1);
     }
 

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void secondInstanceEndsSilently();
     void staleLockIsTakenOver();
     void lastResortReport();
+    void failureAfterRedirectorEndsWithReport();
 };
 
 void TestStartup::kinds_data()
@@ -240,6 +241,20 @@ void TestStartup::lastResortReport()
                        "Invalid procedure call or argument"));
     QCOMPARE(run.dialogs->messages.constFirst().style, MB_QUESTION);
     QVERIFY(run.dialogs->openFilters.isEmpty());
+}
+
+// Once the redirector is being written start-up no longer skips a failure: it is reported and
+// the program ends without shut-down, so no Transport Complete dialog can follow.
+void TestStartup::failureAfterRedirectorEndsWithReport()
+{
+    test::TestRun run;
+    QVERIFY(QDir(run.dir()).mkdir(QStringLiteral("zorvel.asr")));
+    const QString message = run.writeMessage(QStringLiteral("m.ktw"), "ASR~clip.asf\r\n");
+    QCOMPARE(startUp(run, message), 1);
+    QCOMPARE(run.dialogs->messages.size(), 1);
+    QVERIFY(run.dialogs->messages.constFirst().text.startsWith(
+        QStringLiteral("An error has occurred in the application -- \r\n\r\n")));
+    QVERIFY(run.control->sets.isEmpty());
 }
 
 QTEST_MAIN(TestStartup)
