@@ -1,5 +1,6 @@
 #include "app/real_services.h"
 
+#include "config/settings_store.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/nsoplay_mpv.h"
@@ -19,7 +20,8 @@ Services makeRealServices(const QString& lockPath)
     services.dialogs = std::make_unique<QtDialogs>();
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();
-    services.registry = std::make_unique<SettingsRegistry>();
+    services.registry
+        = std::make_unique<SettingsRegistry>(settings::KeyPath, settings::secretNames());
     services.instance = std::make_unique<InstanceGuard>(lockPath);
     return services;
 }

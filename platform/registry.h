@@ -7,6 +7,8 @@
 namespace kestova {
 
 inline constexpr std::int32_t HKEY_LOCAL_MACHINE = static_cast<std::int32_t>(0x80000002u);
+// The value type the program gives before every read and write: a text value.
+inline constexpr std::int32_t REG_SZ = 1;
 
 // The settings object: a root key, a key path and a value name select one text value, which
 // read() gives and write() stores. Every member may fail with a PlatformError.

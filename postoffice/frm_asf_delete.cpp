@@ -1,12 +1,280 @@
 #include "postoffice/frm_asf_delete.h"
 
 #include "app/run.h"
+#include "app/startup.h"
+#include "config/ftp_config_panel.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/naming.h"
+#include "platform/sound.h"
+#include "platform/twips.h"
+#include "postoffice/control_file.h"
+#include "postoffice/ftp_transfer.h"
+#include "ui/dialog_window.h"
+#include "ui/frm_audio_stream.h"
+#include "ui/picture.h"
+#include "ui/window_effects.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace kestova {
 
-FrmASFdelete::FrmASFdelete(Run&)
+namespace {
+
+enum Option : std::int16_t { Delete = 0, Save = 1, Download = 2 };
+
+const QString TwoSpaceTitle = QStringLiteral("Kestova  Mail Player");
+
+// Only blanks count as empty space, as in the check of the configuration.
+bool blank(const QString& text)
 {
-    setObjectName(QStringLiteral("frmASFdelete"));
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+void removeOrFail(const QString& path)
+{
+    QFile file(path);
+    if (!file.remove())
+        throw PlatformError(53, QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+FrmASFdelete::FrmASFdelete(Run& run)
+    : m_run(run)
+    , m_image1(new PictureBox(QStringLiteral("Image1"), this))
+    , m_hiden(new ClickBox(QStringLiteral("hiden"), this))
+    , m_label2(new QLabel(QStringLiteral("You have viewed a Kestova Mail message.  Please select "
+                                         "one of the following:"),
+          this))
+    , m_optSelect { new QRadioButton(QStringLiteral("&Delete Mail."), this), new QRadioButton(this),
+        new QRadioButton(QStringLiteral("&Download then delete."), this) }
+    , m_cmdOK(makeCommandButton(
+          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 2400, 1965, 975, 315))
+    , m_fraFTPHost(new FraFTPHost(run, m_config, this))
+{
+    nameControl(this, QStringLiteral("frmASFdelete"));
+    setWindowTitle(QStringLiteral("Kestova Mail Transport Complete"));
+    // A fixed dialog border with a title and no buttons in it: no close, minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setTwGeometry(this, 3570, 2520, 5865, 2610);
+    setFixedSize(size());
+
+    setTwGeometry(m_image1, 270, 75, 480, 480);
+    m_image1->setPicture(artwork(QStringLiteral("question"), QSize(32, 32)));
+    setTwGeometry(m_hiden, 795, 0, 135, 165);
+    m_hiden->setAutoFillBackground(true);
+    QPalette palette = m_hiden->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    m_hiden->setPalette(palette);
+    m_hiden->onClick = [this] { m_fraFTPHost->hidenClick(); };
+    m_hiden->onDoubleClick = [this] { m_fraFTPHost->hidenDblClick(); };
+    nameControl(m_label2, QStringLiteral("Label2"));
+    setTwGeometry(m_label2, 900, 150, 3795, 420);
+    m_label2->setWordWrap(true);
+    for (int i = 0; i < 3; ++i) {
+        nameControl(m_optSelect[i], arrayName(QStringLiteral("optSelect"), i));
+        setTwGeometry(m_optSelect[i], 900, 630 + 450 * i, 3795, 450);
+        connect(m_optSelect[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                m_selectedOption = static_cast<std::int16_t>(i);
+        });
+    }
+    m_fraFTPHost->setReturnFocus(m_optSelect[0]);
+    connect(m_cmdOK, &QPushButton::clicked, this, &FrmASFdelete::cmdOKClick);
+    load();
+}
+
+QString FrmASFdelete::InvalidConfigurationMessage()
+{
+    return QStringLiteral("Your Configuration is invalid.  Click OK to update the Configuration.");
+}
+
+QString FrmASFdelete::SaveCaption(const QString& days)
+{
+    return QStringLiteral("&Save the Kestova Mail for ") + days + QStringLiteral(" days.");
+}
+
+void FrmASFdelete::load()
+{
+    CenterForm(this);
+    m_config = LoadFtpConfig(m_run);
+    setTwTop(m_fraFTPHost, 0);
+    m_fraFTPHost->showConfig();
+    m_fraFTPHost->closePanel();
+    m_fraFTPHost->txtFTPMailHost()->setEnabled(false);
+    m_selectedOption = Delete;
+    m_optSelect[Delete]->setChecked(true);
+    const MailIndex& index = m_run.mailIndex;
+    m_optSelect[Download]->setVisible(
+        index.CANDOWNLOAD && recordValue(m_run.gMailRecords, index.CANDOWNLOAD) == "True");
+    m_optSelect[Save]->setText(SaveCaption(index.DAYSTOKEEP
+            ? fromCodePage(recordValue(m_run.gMailRecords, index.DAYSTOKEEP))
+            : QStringLiteral("3")));
+}
+
+// Activate comes once the dialog is on the screen.
+void FrmASFdelete::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!std::exchange(m_activated, true))
+        QTimer::singleShot(0, this, &FrmASFdelete::activate);
+}
+
+void FrmASFdelete::activate()
+{
+    if (!blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
+        return;
+    m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
+    m_run.dialogs().msgBox(InvalidConfigurationMessage(), MB_EXCLAMATION, ProgramTitle());
+    m_fraFTPHost->openForEditing();
+}
+
+// Esc presses the panel's Cancel while the panel is shown, and does nothing otherwise: the
+// dialog has no way to close but its OK.
+void FrmASFdelete::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return QDialog::keyPressEvent(event);
+    event->accept();
+    if (m_fraFTPHost->isVisible())
+        m_fraFTPHost->cmd(1)->click();
+}
+
+void FrmASFdelete::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void FrmASFdelete::cmdOKClick()
+{
+    hide();
+    bool closing = true;
+    try {
+        closing = carryOut();
+    } catch (const std::exception& failure) {
+        // A step that failed ends the action there; the program ends after the dialog.
+        skipFailure([&] { m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC); });
+        skipFailure([&] {
+            m_run.dialogs().msgBox(
+                ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+        });
+    }
+    if (closing)
+        closingSteps();
+}
+
+bool FrmASFdelete::carryOut()
+{
+    switch (m_selectedOption) {
+    case Delete:
+        deleteMail();
+        return true;
+    case Save:
+        saveMail();
+        return true;
+    default:
+        return downloadThenDelete();
+    }
+}
+
+void FrmASFdelete::reportFailure(const QString& text, const QString& title)
+{
+    m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
+    m_run.dialogs().msgBox(text, MB_EXCLAMATION, title);
+}
+
+// Writes the control file, uploads it under a new remote name and tells how that went.
+void FrmASFdelete::sendControlFile(
+    bool deleteClip, const QString& banner, const QString& failure, const QString& failureTitle)
+{
+    WriteControlFile(m_run, deleteClip);
+    const QString remoteName = MakeRemoteName(m_run);
+    ShowTransferWindow(m_run);
+    SetStatusText(m_run, banner);
+    if (FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName))
+        m_run.sound().sndPlaySound(m_run.gDoneSound, SND_ASYNC);
+    else
+        reportFailure(failure, failureTitle);
+}
+
+void FrmASFdelete::deleteMail()
+{
+    QFile::remove(m_run.gMailPath);
+    QFile::remove(ControlFilePath(m_run));
+    sendControlFile(true, QStringLiteral("Deleting file"),
+        QStringLiteral("Failed to delete mail file"), TwoSpaceTitle);
+}
+
+void FrmASFdelete::saveMail()
+{
+    QFile::remove(ControlFilePath(m_run));
+    sendControlFile(false, QStringLiteral("Saving file"),
+        QStringLiteral("Failed to Save mail file"), TwoSpaceTitle);
+}
+
+bool FrmASFdelete::downloadThenDelete()
+{
+    const QString clip
+        = fromCodePage(AfterLastSlash(recordValue(m_run.gMailRecords, m_run.mailIndex.ASR)));
+    const std::optional<QString> target = m_run.dialogs().saveFile(m_run.workDir(), clip);
+    if (!target || QFileInfo(*target).fileName().isEmpty())
+        return false;
+    ShowTransferWindow(m_run);
+    SetStatusText(m_run, QStringLiteral("Downloading file"));
+    if (!download(*target, clip)) {
+        // Nothing is sent and nothing deleted: the message and the clip stay as they were.
+        reportFailure(QStringLiteral("Failed to download file"), ProgramTitle());
+        return true;
+    }
+    doEvents();
+    removeOrFail(m_run.gMailPath);
+    sendControlFile(true, QStringLiteral("Deleting file"),
+        QStringLiteral("Failed to delete mail file"), ProgramTitle());
+    removeOrFail(ControlFilePath(m_run));
+    return true;
+}
+
+// The clip arrives under a temporary name beside the target and replaces the target only once
+// the download has succeeded, so a failed download leaves the user's file as it was.
+bool FrmASFdelete::download(const QString& target, const QString& clip)
+{
+    QTemporaryFile part(QFileInfo(target).absolutePath() + QStringLiteral("/.kestova-XXXXXX"));
+    if (!part.open())
+        throw PlatformError(75, QStringLiteral("%1: %2").arg(target, part.errorString()));
+    part.close();
+    if (!FtpReceive(m_run, m_config, part.fileName(), clip))
+        return false;
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther);
+    if (std::rename(
+            QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData())
+        != 0)
+        throw PlatformError(75, QStringLiteral("%1 cannot be replaced.").arg(target));
+    part.setAutoRemove(false);
+    return true;
+}
+
+void FrmASFdelete::closingSteps()
+{
+    skipFailure([&] { m_run.frmAudioStream().timer1()->stop(); });
+    skipFailure([&] { MakeNotTopmost(&m_run.frmAudioStream()); });
+    m_run.unloadASFdelete();
 }
 
 } // namespace kestova

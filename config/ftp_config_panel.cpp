@@ -1,0 +1,218 @@
+#include "config/ftp_config_panel.h"
+
+#include "app/run.h"
+#include "app/startup.h"
+#include "build_settings.h"
+#include "config/settings_store.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/naming.h"
+#include "platform/sound.h"
+#include "platform/twips.h"
+#include "ui/dialog_window.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace kestova {
+
+namespace {
+
+const QColor LightGrey(0xC0, 0xC0, 0xC0);
+
+QFont arial(bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const QString& name, double top)
+{
+    auto* box = new QLineEdit(parent);
+    nameControl(box, name);
+    setTwGeometry(box, 1560, top, 3495, 315);
+    box->setFont(arial());
+    QPalette palette = box->palette();
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        palette.setColor(group, QPalette::Base, LightGrey);
+    box->setPalette(palette);
+    box->setEnabled(false);
+    return box;
+}
+
+void makeLabel(QWidget* parent, const QString& name, const QString& caption, double left,
+    double top, double width, QLineEdit* buddy)
+{
+    auto* label = new QLabel(caption, parent);
+    nameControl(label, name);
+    setTwGeometry(label, left, top, width, 255);
+    label->setFont(arial());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+}
+
+QPushButton* makePanelButton(QWidget* parent, int index, const QString& caption, double left)
+{
+    QPushButton* button = makeCommandButton(
+        parent, arrayName(QStringLiteral("cmd"), index), caption, left, 1830, 975, 315);
+    button->setFont(arial());
+    return button;
+}
+
+} // namespace
+
+ClickBox::ClickBox(const QString& name, QWidget* parent)
+    : QWidget(parent)
+{
+    nameControl(this, name);
+}
+
+void ClickBox::mousePressEvent(QMouseEvent* event)
+{
+    m_swallowRelease = false;
+    event->accept();
+}
+
+void ClickBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (std::exchange(m_swallowRelease, false) || event->button() != Qt::LeftButton
+        || !rect().contains(event->position().toPoint()))
+        return;
+    if (onClick)
+        onClick();
+}
+
+void ClickBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_swallowRelease = true;
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
+    : QGroupBox(QStringLiteral("FTP Host:"), dialog)
+    , m_run(run)
+    , m_config(config)
+    , m_host(makeTextBox(this, QStringLiteral("txtFTPHost"), 300))
+    , m_login(makeTextBox(this, QStringLiteral("txtFTPLogin"), 660))
+    , m_password(makeTextBox(this, QStringLiteral("txtFTPPassword"), 1020))
+    , m_mailHost(makeTextBox(this, QStringLiteral("txtFTPMailHost"), 1380))
+    , m_ok(makePanelButton(this, 0, QStringLiteral("&OK"), 2085))
+    , m_cancel(makePanelButton(this, 1, QStringLiteral("&Cancel"), 3570))
+{
+    nameControl(this, QStringLiteral("fraFTPHost"));
+    setFont(arial(true));
+    setTwGeometry(this, 195, 3000, 5430, 2670);
+    makeLabel(
+        this, QStringLiteral("Label4"), QStringLiteral("&Host Name:"), 360, 360, 1095, m_host);
+    makeLabel(
+        this, QStringLiteral("Label3"), QStringLiteral("&Login Name:"), 120, 720, 1335, m_login);
+    makeLabel(
+        this, QStringLiteral("Label1"), QStringLiteral("Pass&word:"), 420, 1080, 1035, m_password);
+    makeLabel(
+        this, QStringLiteral("Label5"), QStringLiteral("&Mail Host:"), 420, 1440, 1035, m_mailHost);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral(
+        "QLineEdit { background-color: #C0C0C0; lineedit-password-character: 42; }"));
+    for (QLineEdit* box : { m_host, m_login, m_password })
+        box->installEventFilter(this);
+    setTabOrder(m_host, m_login);
+    setTabOrder(m_login, m_password);
+    setTabOrder(m_password, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    connect(m_ok, &QPushButton::clicked, this, &FraFTPHost::ok);
+    connect(m_cancel, &QPushButton::clicked, this, &FraFTPHost::closePanel);
+    hide();
+}
+
+QString FraFTPHost::AccessPrompt()
+{
+    return QStringLiteral("Please enter the Password to gain access to the FTP Host Information");
+}
+
+void FraFTPHost::showConfig()
+{
+    m_host->setText(m_config.Host);
+    m_login->setText(m_config.Login);
+    m_password->setText(m_config.Password);
+    m_mailHost->setText(m_config.MailHost);
+}
+
+void FraFTPHost::openForEditing()
+{
+    show();
+    raise();
+    for (QLineEdit* box : { m_host, m_login, m_password })
+        box->setEnabled(true);
+    m_host->setFocus(Qt::OtherFocusReason);
+}
+
+void FraFTPHost::closePanel()
+{
+    hide();
+    for (QLineEdit* box : { m_host, m_login, m_password })
+        box->setEnabled(false);
+}
+
+void FraFTPHost::closeAndReturnFocus()
+{
+    closePanel();
+    if (m_returnFocus)
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void FraFTPHost::hidenClick()
+{
+    closeAndReturnFocus();
+}
+
+void FraFTPHost::hidenDblClick()
+{
+    const QString entry = m_run.dialogs().inputBox(AccessPrompt(), ProgramTitle(), true);
+    if (entry == m_config.AccessPassword)
+        openForEditing();
+    else
+        closeAndReturnFocus();
+}
+
+void FraFTPHost::ok()
+{
+    m_config.Host = m_host->text();
+    m_config.Login = m_login->text();
+    m_config.Password = m_password->text();
+    m_config.AccessPassword = QString::fromUtf8(build::DefaultAccessPassword);
+    try {
+        SaveFtpConfig(m_run, m_config);
+    } catch (const std::exception& failure) {
+        // The store refused (a locked keyring, an unwritable file): the user is told, and the
+        // panel stays open so that the settings can be saved again or left.
+        m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
+        m_run.dialogs().msgBox(
+            ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+        return;
+    }
+    closePanel();
+}
+
+// A box can be edited only until the focus leaves it for another control; switching to another
+// window or opening a popup does not count.
+bool FraFTPHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            static_cast<QWidget*>(watched)->setEnabled(false);
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+} // namespace kestova

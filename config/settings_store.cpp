@@ -1,0 +1,78 @@
+#include "config/settings_store.h"
+
+#include "app/run.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
+
+namespace kestova {
+
+namespace {
+
+void select(RegistryObject& registry, const QString& name)
+{
+    registry.setRootKey(HKEY_LOCAL_MACHINE);
+    registry.setKeyPath(settings::KeyPath);
+    registry.setValueName(name);
+}
+
+QString record(const Run& run, std::int16_t position)
+{
+    return fromCodePage(recordValue(run.gMailRecords, position));
+}
+
+} // namespace
+
+QStringList settings::secretNames()
+{
+    return { FtpPassword, FtpHostAccessPassword };
+}
+
+QString GetRegValue(Run& run, const QString& name)
+{
+    RegistryObject& registry = run.registry();
+    select(registry, name);
+    registry.setValueType(REG_SZ);
+    QString value;
+    registry.read(value);
+    return value;
+}
+
+void SaveRegValue(Run& run, const QString& name, const QString& value)
+{
+    RegistryObject& registry = run.registry();
+    select(registry, name);
+    registry.setValue(value);
+    registry.setValueType(REG_SZ);
+    registry.write();
+}
+
+FtpConfig LoadFtpConfig(Run& run)
+{
+    const MailIndex& index = run.mailIndex;
+    FtpConfig config;
+    if (index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST) {
+        config.Host = record(run, index.HOSTNAME);
+        config.Login = record(run, index.LOGINNAME);
+        config.Password = record(run, index.PASSWORD);
+        config.AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
+        config.MailHost = record(run, index.MAILHOST);
+        return config;
+    }
+    config.Host = GetRegValue(run, settings::FtpHost);
+    config.Login = GetRegValue(run, settings::FtpLogin);
+    config.Password = GetRegValue(run, settings::FtpPassword);
+    config.AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
+    config.MailHost = GetRegValue(run, settings::FtpMailHost);
+    return config;
+}
+
+void SaveFtpConfig(Run& run, const FtpConfig& config)
+{
+    SaveRegValue(run, settings::FtpHost, config.Host);
+    SaveRegValue(run, settings::FtpLogin, config.Login);
+    SaveRegValue(run, settings::FtpPassword, config.Password);
+    SaveRegValue(run, settings::FtpHostAccessPassword, config.AccessPassword);
+    SaveRegValue(run, settings::FtpMailHost, config.MailHost);
+}
+
+} // namespace kestova
