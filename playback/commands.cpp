@@ -1,11 +1,165 @@
 #include "playback/commands.h"
 
 #include "app/run.h"
+#include "app/startup.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/nsoplay.h"
+#include "platform/twips.h"
+#include "playback/monitor.h"
+#include "ui/controls/picture_button.h"
+#include "ui/frm_about.h"
+#include "ui/frm_audio_stream.h"
+#include "ui/frm_event_loop.h"
+#include "ui/frm_res.h"
+#include "ui/frm_zorvel.h"
+#include "ui/window_effects.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 namespace kestova {
 
-void PlayFrom(Run&, std::int16_t, bool)
+std::int16_t WholeSeconds(double position)
 {
+    if (std::isnan(position))
+        throw std::domain_error("the position is not a number");
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    return static_cast<std::int16_t>(std::nearbyint(std::clamp(position, -32768.0, 32767.0)));
+}
+
+namespace {
+
+std::int16_t currentSeconds(Run& run)
+{
+    return WholeSeconds(ReadReal(run.oNSP(), dispid::Position));
+}
+
+void takeKeyboardFocus(Run& run)
+{
+    FrmZorvel& window = playerWindow(run);
+    window.activateWindow();
+    window.setFocus(Qt::OtherFocusReason);
+}
+
+// Keeps window events flowing for a quarter of a second, without spinning the processor.
+void processEventsForQuarterSecond()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const EventWaitBound bound(10);
+    while (elapsed.elapsed() < 250)
+        waitEvents();
+}
+
+void popUpSizeMenu(Run& run)
+{
+    FrmRes& res = run.frmRes();
+    QAction* chosen = run.dialogs().popupMenu(res.mnuRoot(), QCursor::pos());
+    for (int i = 0; chosen && res.mnuSize(i); ++i) {
+        if (res.mnuSize(i) == chosen) {
+            SizeMenuClick(run, i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
+{
+    skipFailure([&] { playerWindow(run).hs()->setMinimum(0); });
+    skipFailure([&] {
+        playerWindow(run).hs()->setMaximum(SliderUnits(ReadReal(run.oNSP(), dispid::Length)));
+    });
+    skipFailure([&] { playerWindow(run).hs()->setSingleStep(1); });
+    if (takeFocus)
+        skipFailure([&] { takeKeyboardFocus(run); });
+    skipFailure([&] { playerWindow(run).gp(1)->hide(); });
+    skipFailure([&] { playerWindow(run).gp(2)->show(); });
+    if (seconds == 0)
+        skipFailure([&] { run.oNSP().call(dispid::Stop); });
+    skipFailure([&] { run.oNSP().set(dispid::Position, double(seconds)); });
+    skipFailure([&] { run.oNSP().call(dispid::Play); });
+    skipFailure([] { doEvents(); });
+    if (!run.gHasVideo) {
+        skipFailure([&] { run.frmAudioStream().show(); });
+        skipFailure([&] { run.frmAudioStream().setTimer1Enabled(true); });
+    }
+    if (takeFocus) {
+        skipFailure([] { processEventsForQuarterSecond(); });
+        skipFailure([&] { takeKeyboardFocus(run); });
+    }
+    skipFailure([&] { MonitorPlayback(run); });
+}
+
+void PausePlayback(Run& run)
+{
+    run.oNSP().call(dispid::Pause);
+    FrmZorvel& window = playerWindow(run);
+    window.gp(1)->show();
+    window.gp(2)->hide();
+    if (!run.gHasVideo)
+        run.frmAudioStream().setTimer1Enabled(false);
+}
+
+void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
+{
+    switch (buttonIndex) {
+    case 0:
+        PlayFrom(run, 0);
+        return;
+    case 1:
+        PlayFrom(run, currentSeconds(run));
+        return;
+    case 2:
+        PausePlayback(run);
+        return;
+    case 3:
+        popUpSizeMenu(run);
+        return;
+    case 4:
+        ShutDown(run);
+    case 5:
+        // The About window opens beside the running playback, which pauses only for a moment.
+        skipFailure([&] { PausePlayback(run); });
+        skipFailure([&] { run.frmAbout().show(); });
+        skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
+        return;
+    default:
+        return;
+    }
+}
+
+void SetDisplaySize(Run& run, std::int16_t sizeCode)
+{
+    skipFailure([&] { PausePlayback(run); });
+    if (sizeCode >= 1 && sizeCode <= 3) {
+        // The size codes of the menu (half, double, own) as the control's display sizes.
+        constexpr int displaySize[] = { 0, 1, 2, 0 };
+        skipFailure([&] { run.oNSP().set(dispid::DisplaySize, displaySize[sizeCode]); });
+        skipFailure([&] { setTwHeight(&run.frmEventLoop(), run.oNSP().height()); });
+        skipFailure([&] { setTwWidth(&run.frmEventLoop(), run.oNSP().width()); });
+        skipFailure([&] { CenterForm(&run.frmEventLoop()); });
+    }
+    skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
+    skipFailure([&] { MakeTopmost(&playerWindow(run)); });
+}
+
+void SizeMenuClick(Run& run, int index)
+{
+    // mnuSize(1) "&Original Size", (2) "&Double Size", (3) "&Half Size"; (0) is never offered.
+    constexpr std::int16_t sizeCode[] = { 0, 3, 2, 1 };
+    if (index >= 1 && index <= 3)
+        SetDisplaySize(run, sizeCode[index]);
 }
 
 } // namespace kestova

@@ -1,30 +1,126 @@
 #include "ui/frm_audio_stream.h"
 
 #include "app/run.h"
+#include "platform/events.h"
+#include "platform/naming.h"
+#include "platform/twips.h"
+#include "ui/controls/animated_picture.h"
+#include "ui/controls/panel.h"
+#include "ui/picture.h"
+#include "ui/window_effects.h"
 
+#include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestova {
 
-FrmAudioStream::FrmAudioStream(Run&)
-    : m_timer1(new QTimer(this))
+namespace {
+
+constexpr int LoudspeakerPictures = 6;
+
+QList<QPixmap> loudspeakerPictures(const QSize& size)
 {
-    setObjectName(QStringLiteral("frmAudioStream"));
+    QList<QPixmap> pictures;
+    for (int i = 1; i <= LoudspeakerPictures; ++i)
+        pictures << artwork(QStringLiteral("speaker%1").arg(i), size);
+    return pictures;
+}
+
+} // namespace
+
+FrmAudioStream::FrmAudioStream(Run& run)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    , m_run(run)
+    , m_timer1(new QTimer(this))
+    , m_pb(new AnimatedPicture(QStringLiteral("pb"), this))
+    , m_panel(new Panel(QStringLiteral("SSPanel1"), this))
+    , m_label1(new QLabel(m_panel))
+{
+    nameControl(this, QStringLiteral("frmAudioStream"));
+    setWindowTitle(QStringLiteral("Kestova Mail Player"));
     m_timer1->setInterval(500);
+    connect(m_timer1, &QTimer::timeout, this, &FrmAudioStream::timer1Tick);
+
+    setTwGeometry(m_pb, 0, 0, 795, 1095);
+    m_pb->setPictures(loudspeakerPictures(m_pb->size()));
+
+    setTwGeometry(m_panel, 0, 0, 5205, 435);
+    m_panel->hide();
+    nameControl(m_label1, QStringLiteral("Label1"));
+    setTwGeometry(m_label1, 30, 120, 5145, 225);
+    m_label1->setTextFormat(Qt::PlainText);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    setTwWidth(this, twWidth(m_pb));
+    setTwHeight(this, twHeight(m_pb));
+    CenterForm(this);
+}
+
+FrmAudioStream::~FrmAudioStream() = default;
+
+void FrmAudioStream::setTimer1Enabled(bool enabled)
+{
+    if (!enabled)
+        m_timer1->stop();
+    else if (!m_timer1->isActive())
+        m_timer1->start();
+}
+
+bool FrmAudioStream::timer1Enabled() const
+{
+    return m_timer1->isActive();
+}
+
+QString ScrolledCaption(const QString& caption)
+{
+    return caption.right(99) + caption.left(1);
+}
+
+void FrmAudioStream::timer1Tick()
+{
+    if (!m_run.gBannerMode) {
+        const int n = m_pb->pictureNumber();
+        m_pb->setPictureNumber(n == LoudspeakerPictures ? 1 : n + 1);
+        return;
+    }
+    m_label1->setText(ScrolledCaption(m_label1->text()));
+    doEvents();
 }
 
 void ShowTransferWindow(Run& run)
 {
-    run.frmAudioStream().show();
+    FrmAudioStream& window = run.frmAudioStream();
+    if (!window.isVisible())
+        window.show();
+    window.pb()->hide();
+    window.SSPanel1()->show();
+    window.Label1()->show();
+    setTwWidth(&window, twWidth(window.SSPanel1()));
+    setTwHeight(&window, twHeight(window.SSPanel1()));
+    window.setTimer1Enabled(true);
+    doEvents();
+    CenterForm(&window);
+    MakeTopmost(&window);
+    doEvents();
 }
 
-void SetStatusText(Run& run, const QString&)
+void SetStatusText(Run& run, const QString& text)
 {
+    // A text longer than the line gets no dots rather than a failure.
+    const double half = std::max(0.0, (100.0 - double(text.size())) / 2.0);
+    const QString dots(qsizetype(std::nearbyint(half)), QLatin1Char('.'));
+    SetStatusCaption(run, dots + text + dots);
+    run.frmAudioStream().Label1()->setAlignment(Qt::AlignCenter);
     run.gBannerMode = true;
 }
 
-void SetStatusCaption(Run&, const QString&)
+void SetStatusCaption(Run& run, const QString& caption)
 {
+    run.frmAudioStream().Label1()->setText(
+        caption.isNull() ? QStringLiteral("Please wait...") : caption);
 }
 
 } // namespace kestova

@@ -2,29 +2,51 @@
 
 #include <QWidget>
 
+class QLabel;
 class QTimer;
 
 namespace kestova {
 
 class Run;
+class AnimatedPicture;
+class Panel;
 
-// The status window: the loudspeaker for sound-only clips, the banner during transfers.
+// The status window: the loudspeaker for sound-only clips, the banner during transfers. It is
+// loaded sized to the loudspeaker and centred, hidden.
 class FrmAudioStream : public QWidget {
     Q_OBJECT
 public:
     explicit FrmAudioStream(Run& run);
+    ~FrmAudioStream() override;
 
     QTimer* timer1() const { return m_timer1; }
+    AnimatedPicture* pb() const { return m_pb; }
+    Panel* SSPanel1() const { return m_panel; }
+    QLabel* Label1() const { return m_label1; }
+
+    // Enabling a timer that runs already leaves it alone.
+    void setTimer1Enabled(bool enabled);
+    bool timer1Enabled() const;
+
+    // A tick of timer1: the loudspeaker's next picture, or the banner line scrolled one place.
+    void timer1Tick();
 
 private:
+    Run& m_run;
     QTimer* m_timer1;
+    AnimatedPicture* m_pb;
+    Panel* m_panel;
+    QLabel* m_label1;
 };
 
 // Turns the status window into the banner above all windows (loading it first if need be).
 void ShowTransferWindow(Run& run);
 // Puts a text of at most 100 characters between rows of dots into the banner.
 void SetStatusText(Run& run, const QString& text);
-// Sets the banner line; without a text, "Please wait...".
+// Sets the banner line; without a text (a null QString), "Please wait...".
 void SetStatusCaption(Run& run, const QString& caption = QString());
+
+// The banner line after one tick: its last 99 characters followed by its first.
+QString ScrolledCaption(const QString& caption);
 
 } // namespace kestova

@@ -1,14 +1,168 @@
 #include "ui/frm_zorvel.h"
 
 #include "app/run.h"
+#include "app/startup.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/naming.h"
+#include "platform/sound.h"
+#include "platform/twips.h"
+#include "playback/commands.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/picture_button.h"
+#include "ui/controls/window_mover.h"
+#include "ui/picture.h"
 #include "ui/window_effects.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QWindow>
+
+#include <stdexcept>
 
 namespace kestova {
 
-FrmZorvel::FrmZorvel(Run& run)
-    : m_run(run)
+namespace {
+
+// Where the six buttons lie on the picture, in twips, and the widths of their pictures in
+// pixels (all 23 pixels high); gp(5)'s pressed picture is narrower than its released one.
+struct ButtonLayout {
+    double left;
+    double top;
+    double width;
+    int releasedWidth;
+    int pressedWidth;
+};
+constexpr double ButtonHeight = 345;
+constexpr int PictureHeight = 23;
+constexpr ButtonLayout Buttons[] = {
+    { 75, 1245, 450, 30, 30 },
+    { 525, 1245, 315, 21, 21 },
+    { 525, 1245, 315, 21, 21 },
+    { 840, 1245, 435, 29, 29 },
+    { 75, 2490, 1200, 80, 80 },
+    { 45, 1755, 1245, 82, 80 },
+};
+constexpr int SizeButton = 3;
+
+QLabel* makeLabel(
+    QWidget* parent, const QString& name, double top, const QColor& colour, double points)
 {
-    setObjectName(QStringLiteral("frmZorvel"));
+    auto* label = new QLabel(parent);
+    nameControl(label, name);
+    setTwGeometry(label, 195, top, 1005, 270);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QSlider* makeSlider(QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    nameControl(slider, QStringLiteral("hs"));
+    setTwGeometry(slider, 120, 2175, 1155, 255);
+    slider->setFocusPolicy(Qt::NoFocus);
+    slider->setStyleSheet(QStringLiteral(
+        "QSlider { background: transparent; }"
+        "QSlider::groove:horizontal { height: 3px; margin: 0 3px; background: #101418;"
+        "  border-top: 1px solid #4a4a4a; border-bottom: 1px solid #f4f4f4; }"
+        "QSlider::sub-page:horizontal { margin: 0 0 0 3px; background: #2f6fd6;"
+        "  border-top: 1px solid #1b3f7a; border-bottom: 1px solid #f4f4f4; }"
+        "QSlider::handle:horizontal { width: 7px; margin: -6px -3px;"
+        "  border: 1px solid #1c3766; border-radius: 2px;"
+        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        "    stop:0 #f4f7fc, stop:0.5 #b9c9e4, stop:1 #6f8cbd); }"));
+    return slider;
+}
+
+void reportCommandFailure(Run& run, const std::exception& failure)
+{
+    skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
+    skipFailure([&] {
+        run.dialogs().msgBox(
+            ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
+    });
+}
+
+} // namespace
+
+FrmZorvel::FrmZorvel(Run& run)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_run(run)
+    , m_pic(new PictureBox(QStringLiteral("pic"), this))
+    , m_lblTime(makeLabel(m_pic, QStringLiteral("lblTime"), 165, Qt::white, 9.75))
+    , m_lblMsg(makeLabel(m_pic, QStringLiteral("lblMsg"), 390, QColor(0, 255, 0), 8.25))
+    , m_image1(new PictureBox(QStringLiteral("Image1"), m_pic))
+    , m_hs(makeSlider(m_pic))
+    , m_pnlTop(new Panel(QStringLiteral("pnlTop"), this))
+    , m_pnlBottom(new Panel(QStringLiteral("pnlBottom"), this))
+{
+    nameControl(this, QStringLiteral("frmZorvel"));
+    setWindowTitle(QStringLiteral(" "));
+
+    m_pic->setPicture(artwork(QStringLiteral("zorvel"), QSize(92, 195)));
+    setTwGeometry(m_pic, 0, 0, 1365, 2925);
+    m_pic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette grey = m_pic->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    m_pic->setPalette(grey);
+    m_pic->setAutoFillBackground(true);
+
+    m_lblMsg->setText(QStringLiteral("Loading..."));
+    setTwGeometry(m_image1, 165, 795, 915, 360);
+    m_image1->setPicture(artwork(QStringLiteral("logo"), QSize(61, 24)));
+    buildButtons();
+
+    // The shutters lie above the face, below it until an animation places them.
+    setTwGeometry(m_pnlTop, 420, 3360, 1995, 255);
+    setTwGeometry(m_pnlBottom, 240, 3060, 1995, 255);
+    m_pnlTop->raise();
+    m_pnlBottom->raise();
+
+    for (QWidget* face : { static_cast<QWidget*>(m_pic), static_cast<QWidget*>(m_lblTime),
+             static_cast<QWidget*>(m_lblMsg), static_cast<QWidget*>(m_image1) })
+        face->installEventFilter(this);
+
+    setTwHeight(this, twHeight(m_pic));
+    setTwWidth(this, twWidth(m_pic));
+    const QSizeF screen = screenSizeTwips();
+    moveTw(this, screen.width() - twWidth(this) - 2010, screen.height() - twHeight(this) - 500);
+}
+
+FrmZorvel::~FrmZorvel() = default;
+
+void FrmZorvel::buildButtons()
+{
+    for (int i = 0; i < int(std::size(Buttons)); ++i) {
+        const ButtonLayout& layout = Buttons[i];
+        auto* button = new PictureButton(arrayName(QStringLiteral("gp"), i), m_pic);
+        setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
+        const QString name = QStringLiteral("gp%1_").arg(i);
+        button->setPictures(
+            artwork(name + QStringLiteral("up"), QSize(layout.releasedWidth, PictureHeight)),
+            artwork(name + QStringLiteral("down"), QSize(layout.pressedWidth, PictureHeight)),
+            i == SizeButton
+                ? artwork(name + QStringLiteral("off"), QSize(layout.releasedWidth, PictureHeight))
+                : QPixmap());
+        connect(button, &PictureButton::mouseUp, this,
+            [this, i](double x, double y) { gpMouseUp(i, x, y); });
+        m_gp << button;
+    }
+}
+
+PictureButton* FrmZorvel::gp(int index) const
+{
+    return m_gp.value(index);
 }
 
 void FrmZorvel::unloadAnimated()
@@ -16,10 +170,68 @@ void FrmZorvel::unloadAnimated()
     AnimatePlayerWindow(this, 1);
 }
 
+bool ReleaseInside(double x, double y, double width, double height)
+{
+    return x >= 0 && x <= width && y >= 0 && y <= height;
+}
+
+void FrmZorvel::gpMouseUp(int index, double x, double y)
+{
+    PictureButton* button = gp(index);
+    if (!button || !ReleaseInside(x, y, twWidth(button), twHeight(button)))
+        return;
+    button->setValue(false);
+    doEvents();
+    // The commands handle none of their own failures; a failing read or pause is reported here
+    // and playback carries on.
+    try {
+        DoPlayerCommand(m_run, static_cast<std::int16_t>(index));
+    } catch (const std::exception& failure) {
+        reportCommandFailure(m_run, failure);
+    }
+}
+
+void FrmZorvel::DragWindow(QWidget* control, const QPoint& globalPressPos)
+{
+    QWidget* window = control->window();
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    WindowMover::follow(window, globalPressPos);
+}
+
+bool FrmZorvel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    // The logo is not part of the face that moves the window.
+    if (watched != m_image1)
+        DragWindow(m_pnlTop, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    return true;
+}
+
+// A close request from the window system ends the run as Quit does.
+void FrmZorvel::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    ShutDown(m_run);
+}
+
 void PreparePlayerWindow(Run& run)
 {
-    if (!run.gPlayerWindow->isVisible())
-        AnimatePlayerWindow(run.gPlayerWindow, 0);
+    FrmZorvel& window = playerWindow(run);
+    if (!window.isVisible())
+        AnimatePlayerWindow(&window, 0);
+    const QString last = LastThreeUpper(run.gMediaPath);
+    run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
+    window.gp(SizeButton)->setEnabled(run.gHasVideo);
+}
+
+FrmZorvel& playerWindow(Run& run)
+{
+    if (!run.gPlayerWindow)
+        throw std::logic_error("the player window is not bound");
+    return *run.gPlayerWindow;
 }
 
 } // namespace kestova

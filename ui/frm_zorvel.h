@@ -2,22 +2,71 @@
 
 #include <QWidget>
 
+class QLabel;
+class QSlider;
+
 namespace kestova {
 
 class Run;
+class Panel;
+class PictureBox;
+class PictureButton;
 
-// The player window: the skinned control panel with six picture buttons.
+// The player window: the skinned control panel with the running time, the status word, six
+// picture buttons and the position slider. It has no title bar and is moved by its face.
 class FrmZorvel : public QWidget {
     Q_OBJECT
 public:
+    // Loads the window sized to its picture near the lower right corner of the screen, hidden.
     explicit FrmZorvel(Run& run);
+    ~FrmZorvel() override;
+
     // The unload: runs the close animation before the window goes.
     void unloadAnimated();
 
+    PictureBox* pic() const { return m_pic; }
+    QLabel* lblTime() const { return m_lblTime; }
+    QLabel* lblMsg() const { return m_lblMsg; }
+    PictureBox* Image1() const { return m_image1; }
+    PictureButton* gp(int index) const;
+    QSlider* hs() const { return m_hs; }
+    Panel* pnlTop() const { return m_pnlTop; }
+    Panel* pnlBottom() const { return m_pnlBottom; }
+
+    // A mouse release that began on gp(index), at X, Y twips from the button's top left corner:
+    // over the button (edges included) it runs the button's command.
+    void gpMouseUp(int index, double x, double y);
+
+    // Makes the window follow the mouse until the button is released.
+    void DragWindow(QWidget* control, const QPoint& globalPressPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildButtons();
+
     Run& m_run;
+    PictureBox* m_pic;
+    QLabel* m_lblTime;
+    QLabel* m_lblMsg;
+    PictureBox* m_image1;
+    QList<PictureButton*> m_gp;
+    QSlider* m_hs;
+    Panel* m_pnlTop;
+    Panel* m_pnlBottom;
 };
 
+// Whether a release at X, Y (twips from a control's top left corner) lies over a control of
+// the given size; the edges count as inside.
+bool ReleaseInside(double x, double y, double width, double height);
+
+// Shows the player window with its open animation, notes whether the media is a stream and
+// enables the size button only for media with a picture.
 void PreparePlayerWindow(Run& run);
+
+// The player window, or a failure when start-up has not bound it.
+FrmZorvel& playerWindow(Run& run);
 
 } // namespace kestova

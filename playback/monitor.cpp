@@ -1,0 +1,128 @@
+#include "playback/monitor.h"
+
+#include "app/run.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/nsoplay.h"
+#include "ui/frm_audio_stream.h"
+#include "ui/frm_zorvel.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace kestova {
+
+double ReadReal(NSOPlay& control, int dispId)
+{
+    bool ok = false;
+    const double value = control.get(dispId).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw std::domain_error("the control gave no number");
+    return value;
+}
+
+int ReadInt(NSOPlay& control, int dispId)
+{
+    bool ok = false;
+    const int value = control.get(dispId).toInt(&ok);
+    if (!ok)
+        throw std::domain_error("the control gave no whole number");
+    return value;
+}
+
+int SliderUnits(double seconds)
+{
+    if (std::isnan(seconds))
+        throw std::domain_error("the seconds are not a number");
+    return static_cast<int>(
+        std::clamp(std::nearbyint(seconds * 10), double(INT_MIN), double(INT_MAX)));
+}
+
+QString RunningTime(double position)
+{
+    const auto t = static_cast<long long>(std::nearbyint(std::clamp(position, 0.0, 1e12)));
+    return QStringLiteral("%1:%2")
+        .arg(t / 60, 2, 10, QLatin1Char('0'))
+        .arg(t % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+void showStatusWord(Run& run, const QString& word)
+{
+    skipFailure([&] { playerWindow(run).lblMsg()->setText(word); });
+}
+
+// The loudspeaker runs only while a clip without a picture plays.
+void keepLoudspeaker(Run& run, bool running)
+{
+    if (!run.gHasVideo)
+        skipFailure([&] { run.frmAudioStream().setTimer1Enabled(running); });
+}
+
+void showPlaying(Run& run, const MonitorValues& values)
+{
+    keepLoudspeaker(run, true);
+    if (values.position != 0)
+        showStatusWord(run, QStringLiteral("Playing"));
+    else
+        showStatusWord(
+            run, run.gIsStream ? QStringLiteral("Buffering") : QStringLiteral("Loading"));
+}
+
+} // namespace
+
+void MonitorPass(Run& run, MonitorValues& values)
+{
+    NSOPlay& control = run.oNSP();
+    skipFailure([&] { values.position = ReadReal(control, dispid::Position); });
+    skipFailure([&] { values.state = ReadInt(control, dispid::PlayState); });
+    if (values.state == 0) {
+        showStatusWord(run, QStringLiteral("Stopped"));
+        keepLoudspeaker(run, false);
+    } else {
+        std::optional<double> length;
+        skipFailure([&] { length = ReadReal(control, dispid::Length); });
+        // At the end, or with no length to compare with, the clip is stopped and the status
+        // word stays until the control reports the stop.
+        if (!length || values.position >= *length) {
+            skipFailure([&] { control.call(dispid::Stop); });
+        } else if (values.state == 1) {
+            showStatusWord(run, QStringLiteral("Paused"));
+            keepLoudspeaker(run, false);
+        } else {
+            showPlaying(run, values);
+        }
+    }
+    skipFailure([&] { playerWindow(run).lblTime()->setText(RunningTime(values.position)); });
+    // The slider follows only real playing, at most once per whole second of position.
+    if (std::floor(values.position) != std::floor(values.lastShownPosition) && values.state == 2) {
+        skipFailure([&] { playerWindow(run).hs()->setValue(SliderUnits(values.position)); });
+        values.lastShownPosition = values.position;
+    }
+}
+
+void MonitorPlayback(Run& run)
+{
+    if (run.monitorRunning)
+        return;
+    run.monitorRunning = true;
+    MonitorValues values;
+    // The first round of event processing of each pass waits for an event, so the loop does not
+    // spin; this timer bounds the wait.
+    const EventWaitBound bound(20);
+    for (;;) {
+        MonitorPass(run, values);
+        skipFailure([] { waitEvents(); });
+        skipFailure([] { doEvents(); });
+        skipFailure([] { doEvents(); });
+    }
+}
+
+} // namespace kestova

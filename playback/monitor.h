@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace kestova {
+
+class Run;
+class NSOPlay;
+
+// The control's readings as numbers; a value that is not a finite number counts as a failed
+// read, like a member that fails.
+double ReadReal(NSOPlay& control, int dispId);
+int ReadInt(NSOPlay& control, int dispId);
+
+// Seconds in the position slider's units, tenths of a second, rounded halves to even.
+int SliderUnits(double seconds);
+
+// The running time of a position, "mm:ss"; an hour or more shows all its minutes.
+QString RunningTime(double position);
+
+// The values the monitor loop keeps from one pass to the next; 0 when it is entered.
+struct MonitorValues {
+    double position = 0;
+    int state = 0;
+    double lastShownPosition = 0;
+};
+
+// One pass of the monitor loop without its event processing: polls the control and brings the
+// status word, the running time, the slider and the loudspeaker timer up to date. Every failing
+// step is skipped; a failed read keeps the value of the last pass.
+void MonitorPass(Run& run, MonitorValues& values);
+
+// The first call runs the monitor loop, which is from then on the program's event pump, and
+// never returns; every later call returns at once.
+void MonitorPlayback(Run& run);
+
+} // namespace kestova

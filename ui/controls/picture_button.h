@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace kestova {
+
+// A momentary picture button: its released picture, its pressed picture while its value is
+// true, and a grey picture while disabled. A press sets the value; every release goes to the
+// window's handler with its position, which decides whether the button's command runs.
+class PictureButton : public QWidget {
+    Q_OBJECT
+    // The button's value, the property the window reaches by dispatch id 1.
+    Q_PROPERTY(bool value READ value WRITE setValue)
+public:
+    PictureButton(const QString& name, QWidget* parent);
+
+    void setPictures(
+        const QPixmap& released, const QPixmap& pressed, const QPixmap& disabled = QPixmap());
+
+    bool value() const { return m_value; }
+    void setValue(bool pressed);
+
+Q_SIGNALS:
+    // A mouse release, at X, Y in twips from the button's top left corner (the pointer may be
+    // outside the button by then: the button keeps the mouse from the press on).
+    void mouseUp(double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_value = false;
+    QPixmap m_released;
+    QPixmap m_pressed;
+    QPixmap m_disabled;
+};
+
+} // namespace kestova
