@@ -1,0 +1,143 @@
+#pragma once
+
+// Stand-ins and fixtures for the tests of the Post Office: the settings object in memory, a
+// scripted batch run, a run with its own program folder, and the test Post Office server.
+
+#include "app/run.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "tests/support/scripted.h"
+
+#include <QFileDevice>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace kestova::test {
+
+// The settings object in memory; `log` records every member used, in order.
+class MemoryRegistry final : public RegistryObject {
+public:
+    void setRootKey(std::int32_t rootKey) override;
+    void setKeyPath(const QString& keyPath) override;
+    void setValueName(const QString& valueName) override;
+    void setValueType(std::int32_t type) override;
+    void setValue(const QString& value) override;
+    std::int16_t read(QString& value) override;
+    std::int16_t write() override;
+
+    QMap<QString, QString> values;
+    QStringList log;
+    bool failWrites = false;
+
+private:
+    QString m_name;
+    QString m_value;
+};
+
+// Stands in for the batch file. Each start runs the next scripted batch (by default one whose
+// transcript reports success); `notStarted` makes the starts fail, and the process is reported
+// as running for `waitsBeforeEnd` waits before it ends.
+class ScriptedProcessRunner final : public ProcessRunner {
+public:
+    using Batch = std::function<void(const QString& script, const QString& transcript)>;
+    struct Start {
+        QString program;
+        QStringList args;
+        QByteArray script;
+        QFileDevice::Permissions scriptPermissions;
+    };
+
+    std::unique_ptr<RunningProcess> start(
+        const QString& program, const QStringList& args, int showWindow) override;
+
+    std::deque<Batch> batches;
+    bool notStarted = false;
+    int waitsBeforeEnd = 0;
+    QList<Start> starts;
+};
+
+// Transcripts as the batch file leaves them.
+QByteArray successTranscript();
+QByteArray transcriptWith(const QByteArray& phrase);
+// A batch run that writes `transcript`.
+ScriptedProcessRunner::Batch writesTranscript(const QByteArray& transcript);
+// A batch run that carries out the script's recv line with `content` as the remote file.
+ScriptedProcessRunner::Batch receives(const QByteArray& content);
+
+// A run with scripted dialogs, sound, clock and control and a memory settings object, whose
+// program folder `folderName` lies in a temporary folder of its own.
+class PostOfficeRun {
+public:
+    explicit PostOfficeRun(const QString& folderName = QStringLiteral("program"));
+    Run& operator*() { return *run; }
+    Run* operator->() { return run.get(); }
+    QString dir() const { return programDir; }
+    QString file(const QString& name) const { return programDir + QLatin1Char('/') + name; }
+
+    // Runs the real batch file (copied from the build's program folder) with real processes.
+    void useRealBatchFile();
+    // Uses the real settings object on an INI file inside the temporary folder.
+    void useSettingsFile();
+    QString settingsFile() const { return root.filePath(QStringLiteral("settings.ini")); }
+
+    // The run as start-up leaves it for a message with these records: the message file written,
+    // the records read and indexed, the media accepted.
+    void openMessage(const QList<std::pair<QByteArray, QByteArray>>& records);
+
+    QTemporaryDir root;
+    QString programDir;
+    ScriptedDialogs* dialogs;
+    RecordingSound* sound;
+    FixedClock* clock;
+    MemoryRegistry* registry;
+    ScriptedProcessRunner* process;
+    std::unique_ptr<Run> run;
+};
+
+// The records of a message, from NAME, VALUE pairs.
+MailRecordTable recordsOf(const QList<std::pair<QByteArray, QByteArray>>& records);
+
+// The test Post Office (tests/support/post_office.py) on 127.0.0.1, serving a temporary home.
+class TestPostOffice {
+public:
+    struct Options {
+        QString user = QStringLiteral("postman");
+        QString password = QStringLiteral("s3cr3t");
+        QString mailHost = QStringLiteral("mailhost");
+        QStringList clips; // FILE or FILE=REMOTE
+        bool stall = false;
+    };
+    explicit TestPostOffice(const Options& options);
+    TestPostOffice();
+    ~TestPostOffice();
+
+    bool isRunning() const { return m_port != 0; }
+    int port() const { return m_port; }
+    // "127.0.0.1 PORT", as a Host value names it.
+    QString host() const;
+    QString home() const { return m_home.path(); }
+    // The mail-host folder and its kt1 folder on the server's disk.
+    QString mailHostDir() const;
+    QString kt1Dir() const { return mailHostDir() + QStringLiteral("/kt1"); }
+    Options options;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_server;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort();
+
+// Reads a whole file; empty when it does not exist.
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& bytes);
+
+} // namespace kestova::test

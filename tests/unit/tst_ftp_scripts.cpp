@@ -1,0 +1,381 @@
+// The FTP transfers without a server: the script texts, the judging of a transcript, the messages,
+// the working files, and RunAndWait on real processes. The batch file is scripted here; the
+// integration tests run the real one.
+
+#include "build_settings.h"
+#include "config/settings_store.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/process_runner.h"
+#include "platform/sound.h"
+#include "postoffice/ftp_transfer.h"
+#include "tests/support/post_office_support.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kestova;
+using namespace kestova::test;
+
+Q_DECLARE_METATYPE(FtpConfig)
+Q_DECLARE_METATYPE(FtpError)
+
+namespace {
+
+FtpConfig config(const QString& mailHost)
+{
+    return { QStringLiteral("po.example 2121"), QStringLiteral("postman"), QStringLiteral("s3cr3t"),
+        QStringLiteral("ACCESS"), mailHost };
+}
+
+const QString Support = QString::fromUtf8(build::SupportAddress);
+
+} // namespace
+
+class TestFtpScripts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void scripts_data();
+    void scripts();
+    void classify_data();
+    void classify();
+    void messages_data();
+    void messages();
+
+    void sendSucceeds();
+    void receiveSucceeds();
+    void failureKeepsTheTranscript_data();
+    void failureKeepsTheTranscript();
+    void batchNotStartedLeavesAnEmptyTranscript();
+    void scriptThatCannotBeWrittenFails();
+    void eventsAreProcessedWhileWaiting();
+
+    void runAndWait_data();
+    void runAndWait();
+    void runAndWaitPassesArgumentsWithoutAShell();
+    void runAndWaitKeepsEventsGoing();
+};
+
+void TestFtpScripts::scripts_data()
+{
+    QTest::addColumn<FtpConfig>("config");
+    QTest::addColumn<QString>("localPath");
+    QTest::addColumn<QString>("remoteName");
+    QTest::addColumn<QByteArray>("send");
+    QTest::addColumn<QByteArray>("receive");
+
+    const QByteArray head = "open po.example 2121\r\npostman\r\ns3cr3t\r\nbinary\r\n";
+    QTest::newRow("with MailHost") << config(QStringLiteral("mailhost")) << "/w/zorvel.tmp"
+                                   << "261220060509A.KT1"
+                                   << head
+            + "cd mailhost\r\nlcd /w\r\ncd kt1\r\nsend \"/w/zorvel.tmp\" "
+              "261220060509A.KT1\r\nquit\r\n\r\n"
+                                   << head
+            + "cd mailhost\r\nlcd /w\r\nrecv \"261220060509A.KT1\" "
+              "\"/w/zorvel.tmp\"\r\nquit\r\n\r\n";
+    QTest::newRow("without MailHost")
+        << config(QString()) << "/w/zorvel.tmp"
+        << "clip.asf"
+        << head + "lcd /w\r\ncd kt1\r\nsend \"/w/zorvel.tmp\" clip.asf\r\nquit\r\n\r\n"
+        << head + "lcd /w\r\nrecv \"clip.asf\" \"/w/zorvel.tmp\"\r\nquit\r\n\r\n";
+    QTest::newRow("MailHost of spaces")
+        << config(QStringLiteral("  ")) << "/w/c"
+        << "r" << head + "cd   \r\nlcd /w\r\ncd kt1\r\nsend \"/w/c\" r\r\nquit\r\n\r\n"
+        << head + "cd   \r\nlcd /w\r\nrecv \"r\" \"/w/c\"\r\nquit\r\n\r\n";
+    QTest::newRow("line breaks, quotes and spaces in values")
+        << FtpConfig { QStringLiteral("po\r\n.example"), QStringLiteral("post\nman"),
+               QStringLiteral("s3\"cr 3t\r"), QString(), QStringLiteral("mail\nhost") }
+        << "/w/my \"clip\".asf"
+        << "my \"cl\nip\".asf"
+        << QByteArray(
+               "open po.example\r\npostman\r\ns3\"cr 3t\r\nbinary\r\ncd mailhost\r\nlcd /w\r\n"
+               "cd kt1\r\nsend \"/w/my clip.asf\" my \"clip\".asf\r\nquit\r\n\r\n")
+        << QByteArray(
+               "open po.example\r\npostman\r\ns3\"cr 3t\r\nbinary\r\ncd mailhost\r\nlcd /w\r\n"
+               "recv \"my clip.asf\" \"/w/my clip.asf\"\r\nquit\r\n\r\n");
+    QTest::newRow("8-bit settings, UTF-8 paths")
+        << FtpConfig { QStringLiteral("h"), QStringLiteral("jos\u00e9"), QStringLiteral("\u20ac"),
+               QString(), QString() }
+        << "/w/caf\u00e9"
+        << "caf\u00e9.asf"
+        << QByteArray("open h\r\njos\xE9\r\n\x80\r\nbinary\r\nlcd /w\r\ncd kt1\r\n"
+                      "send \"/w/caf\xC3\xA9\" caf\xE9.asf\r\nquit\r\n\r\n")
+        << QByteArray("open h\r\njos\xE9\r\n\x80\r\nbinary\r\nlcd /w\r\n"
+                      "recv \"caf\xE9.asf\" \"/w/caf\xC3\xA9\"\r\nquit\r\n\r\n");
+}
+
+void TestFtpScripts::scripts()
+{
+    QFETCH(FtpConfig, config);
+    QFETCH(QString, localPath);
+    QFETCH(QString, remoteName);
+    QFETCH(QByteArray, send);
+    QFETCH(QByteArray, receive);
+    QCOMPARE(SendScript(config, QStringLiteral("/w"), localPath, remoteName), send);
+    QCOMPARE(ReceiveScript(config, QStringLiteral("/w"), localPath, remoteName), receive);
+}
+
+void TestFtpScripts::classify_data()
+{
+    QTest::addColumn<QByteArray>("transcript");
+    QTest::addColumn<FtpError>("expected");
+    const QByteArray pad(30, '.');
+    QTest::newRow("success") << pad + "226 Transfer complete.\n" << FtpSuccess;
+    QTest::newRow("unknown host") << pad + "Unknown host." << FtpUnknownHost;
+    QTest::newRow("login failed") << pad + "Login failed." << FtpLoginFailed;
+    QTest::newRow("file not found") << pad + "File not found." << FtpFileNotFound;
+    QTest::newRow("invalid command") << pad + "?Invalid command." << FtpInvalidCommand;
+    QTest::newRow("login failed beats success")
+        << pad + "226 Transfer complete.\nLogin failed." << FtpLoginFailed;
+    QTest::newRow("success before login failed")
+        << pad + "Login failed.\n226 Transfer complete." << FtpLoginFailed;
+    QTest::newRow("unknown host before invalid command")
+        << QByteArray("Unknown host.\n?Invalid command.") << FtpUnknownHost;
+    QTest::newRow("invalid command before unknown host")
+        << QByteArray("?Invalid command.\nUnknown host.") << FtpUnknownHost;
+    QTest::newRow("file not found before login failed")
+        << QByteArray("File not found.\nLogin failed.") << FtpLoginFailed;
+    QTest::newRow("success at 17") << QByteArray(16, 'x') + "Transfer complete." << FtpNotAvailable;
+    QTest::newRow("success at 18") << QByteArray(17, 'x') + "Transfer complete." << FtpSuccess;
+    QTest::newRow("at 1 and later")
+        << "Transfer complete." + QByteArray(5, 'x') + "Transfer complete." << FtpSuccess;
+    QTest::newRow("only at 1") << QByteArray("Transfer complete.\n221 Goodbye.") << FtpNotAvailable;
+    QTest::newRow("lower case") << pad + "transfer complete." << FtpNotAvailable;
+    QTest::newRow("phrase in lower case")
+        << pad + "login failed.\nTransfer complete." << FtpSuccess;
+    QTest::newRow("empty") << QByteArray() << FtpNotAvailable;
+    QTest::newRow("refused connection")
+        << QByteArray("tnftp: Can't connect to `127.0.0.1:1': Connection refused\nNot connected.\n")
+        << FtpNotAvailable;
+}
+
+void TestFtpScripts::classify()
+{
+    QFETCH(QByteArray, transcript);
+    QFETCH(FtpError, expected);
+    QCOMPARE(ClassifyTranscript(transcript), expected);
+}
+
+void TestFtpScripts::messages_data()
+{
+    QTest::addColumn<FtpError>("error");
+    QTest::addColumn<QString>("expected");
+    const QString tail
+        = QStringLiteral("  Please try again.  If you continue to have this problem, "
+                         "you may contact Halcyra Software via E-Mail at ")
+        + Support;
+    const QString attach = QStringLiteral(" and attach the file: /w/Zorvel.r.");
+    const QString internal = QStringLiteral(
+        "Kestova Mail was not able to contact a Kestova Post Office due to an internal error.");
+    const QString busy = QStringLiteral(
+        "Kestova Mail has reported that the Post Office is busy or not available.");
+    QTest::newRow("#10") << FtpNotStarted << internal + tail + " and report error #10";
+    QTest::newRow("#20") << FtpUnknownHost << busy + tail + " and report error #20" + attach;
+    QTest::newRow("#30")
+        << FtpLoginFailed
+        << "Kestova Mail was not able to contact a Kestova Post Office this may be "
+           "due to an configuration error.  Please check your configuration then "
+           "try again.  If you continue to have this problem, you may contact "
+           "Halcyra Software via E-Mail at "
+            + Support + " and report error #30" + attach;
+    QTest::newRow("#40") << FtpFileNotFound << internal + tail + " and report error #40" + attach;
+    QTest::newRow("#50") << FtpInvalidCommand
+                         << "Kestova Mail was not able to contact a Kestova Post Office due to  of "
+                            "an internal error."
+            + tail + " and report error #50" + attach;
+    QTest::newRow("#100") << FtpNotAvailable << busy + tail + " and report error #100" + attach;
+}
+
+void TestFtpScripts::messages()
+{
+    QFETCH(FtpError, error);
+    QFETCH(QString, expected);
+    QCOMPARE(FtpErrorMessage(error, QStringLiteral("/w/Zorvel.r")), expected);
+}
+
+void TestFtpScripts::sendSucceeds()
+{
+    PostOfficeRun t;
+    const FtpConfig settings = config(QStringLiteral("mailhost"));
+    QVERIFY(FtpSend(*t, settings, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1")));
+
+    QCOMPARE(t.process->starts.size(), 1);
+    const auto& start = t.process->starts[0];
+    QCOMPARE(start.program, t.file(QStringLiteral("zorvelftp.bat")));
+    QCOMPARE(start.args,
+        QStringList({ t.file(QStringLiteral("Zorvel.s")), t.file(QStringLiteral("Zorvel.r")) }));
+    QCOMPARE(start.script,
+        SendScript(
+            settings, t.dir(), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1")));
+    QCOMPARE(start.scriptPermissions,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser);
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s"))));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.r"))));
+    QCOMPARE(t.sound->played, (QList<QPair<QString, int>> { { t->gDoneSound, SND_ASYNC } }));
+    QVERIFY(t.dialogs->messages.isEmpty());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+void TestFtpScripts::receiveSucceeds()
+{
+    PostOfficeRun t;
+    const FtpConfig settings = config(QString());
+    t.process->batches.push_back(receives("clip bytes"));
+    const QString target = t.root.filePath(QStringLiteral("saved clip.asf"));
+    QVERIFY(FtpReceive(*t, settings, target, QStringLiteral("my clip.asf")));
+
+    const auto& start = t.process->starts.value(0);
+    QCOMPARE(start.args,
+        QStringList({ t.file(QStringLiteral("Zorvel.s1")), t.file(QStringLiteral("Zorvel.r1")) }));
+    QCOMPARE(start.script, ReceiveScript(settings, t.dir(), target, QStringLiteral("my clip.asf")));
+    QCOMPARE(readAll(target), QByteArray("clip bytes"));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s1"))));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.r1"))));
+    QCOMPARE(t.sound->played.size(), 1);
+}
+
+void TestFtpScripts::failureKeepsTheTranscript_data()
+{
+    QTest::addColumn<bool>("receive");
+    QTest::addColumn<QByteArray>("transcript");
+    QTest::addColumn<FtpError>("error");
+    QTest::newRow("send, login failed")
+        << false << transcriptWith("Login failed.") << FtpLoginFailed;
+    QTest::newRow("send, nothing judged")
+        << false << transcriptWith("Not connected.") << FtpNotAvailable;
+    QTest::newRow("receive, file not found")
+        << true << transcriptWith("550 No such file.\nFile not found.") << FtpFileNotFound;
+    QTest::newRow("receive, unknown host")
+        << true << transcriptWith("Unknown host.") << FtpUnknownHost;
+}
+
+void TestFtpScripts::failureKeepsTheTranscript()
+{
+    QFETCH(bool, receive);
+    QFETCH(QByteArray, transcript);
+    QFETCH(FtpError, error);
+    PostOfficeRun t;
+    t.process->batches.push_back(writesTranscript(transcript));
+    QList<QPair<QString, int>> soundsAtMessage;
+    t.dialogs->onMessage = [&](const Message&) { soundsAtMessage = t.sound->played; };
+    const QString local = t.file(QStringLiteral("zorvel.tmp"));
+    const bool ok = receive ? FtpReceive(*t, config(QString()), local, QStringLiteral("c.asf"))
+                            : FtpSend(*t, config(QString()), local, QStringLiteral("c.KT1"));
+    QVERIFY(!ok);
+
+    const QString script
+        = t.file(receive ? QStringLiteral("Zorvel.s1") : QStringLiteral("Zorvel.s"));
+    const QString kept = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
+    QVERIFY(!QFile::exists(script));
+    QCOMPARE(readAll(kept), transcript);
+    QCOMPARE(t.dialogs->messages.size(), 1);
+    const Message& message = t.dialogs->messages[0];
+    QCOMPARE(message.text, FtpErrorMessage(error, kept));
+    QVERIFY(message.text.endsWith(kept + QLatin1Char('.')));
+    QCOMPARE(message.style, MB_EXCLAMATION);
+    QCOMPARE(message.title, QStringLiteral("Kestova Mail"));
+    // The error sound starts before the message is shown.
+    QCOMPARE(soundsAtMessage, (QList<QPair<QString, int>> { { t->gErrorSound, SND_ASYNC } }));
+}
+
+void TestFtpScripts::batchNotStartedLeavesAnEmptyTranscript()
+{
+    PostOfficeRun t;
+    t.process->notStarted = true;
+    writeAll(t.file(QStringLiteral("Zorvel.r")), "an old transcript with Transfer complete. in it");
+    QVERIFY(!FtpSend(
+        *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
+    QVERIFY(QFile::exists(t.file(QStringLiteral("Zorvel.r"))));
+    QCOMPARE(readAll(t.file(QStringLiteral("Zorvel.r"))), QByteArray());
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s"))));
+    QCOMPARE(t.dialogs->messages.size(), 1);
+    QCOMPARE(t.dialogs->messages[0].text, FtpErrorMessage(FtpNotStarted, QString()));
+    QVERIFY(!t.dialogs->messages[0].text.contains(QStringLiteral("Zorvel")));
+}
+
+void TestFtpScripts::scriptThatCannotBeWrittenFails()
+{
+    PostOfficeRun t;
+    QVERIFY(QDir().mkpath(t.file(QStringLiteral("Zorvel.s"))));
+    QVERIFY_THROWS_EXCEPTION(PlatformError,
+        FtpSend(
+            *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
+    QVERIFY(t.process->starts.isEmpty());
+    QVERIFY(t.sound->played.isEmpty());
+    QVERIFY(t.dialogs->messages.isEmpty());
+}
+
+void TestFtpScripts::eventsAreProcessedWhileWaiting()
+{
+    PostOfficeRun t;
+    t.process->waitsBeforeEnd = 3;
+    int posted = 0;
+    for (int i = 0; i < 3; ++i)
+        QTimer::singleShot(0, [&posted] { ++posted; });
+    QVERIFY(FtpSend(
+        *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
+    QCOMPARE(posted, 3);
+}
+
+void TestFtpScripts::runAndWait_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("ends") << "/bin/sh" << QStringList { "-c", "exit 0" } << true;
+    QTest::newRow("exit code not looked at") << "/bin/sh" << QStringList { "-c", "exit 3" } << true;
+    QTest::newRow("killed") << "/bin/sh" << QStringList { "-c", "kill -9 $$" } << true;
+    QTest::newRow("missing program") << "/nonexistent/zorvelftp.bat" << QStringList {} << false;
+    QTest::newRow("not executable")
+        << QString::fromUtf8(KESTOVA_SOURCE_DIR "/README.md") << QStringList {} << false;
+}
+
+void TestFtpScripts::runAndWait()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(bool, expected);
+    PostOfficeRun t;
+    t->services().process = std::make_unique<QtProcessRunner>();
+    QCOMPARE(RunAndWait(*t, program, args, 0), expected);
+}
+
+void TestFtpScripts::runAndWaitPassesArgumentsWithoutAShell()
+{
+    PostOfficeRun t;
+    t->services().process = std::make_unique<QtProcessRunner>();
+    const QString out = t.file(QStringLiteral("out $(x) ;.txt"));
+    const QString text
+        = QStringLiteral("a b; $(touch %1) `x` \"q\" | y").arg(t.file(QStringLiteral("marker")));
+    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$2\""), QStringLiteral("sh"),
+            text, out },
+        0));
+    QCOMPARE(QString::fromUtf8(readAll(out)), text);
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("marker"))));
+}
+
+void TestFtpScripts::runAndWaitKeepsEventsGoing()
+{
+    PostOfficeRun t;
+    t->services().process = std::make_unique<QtProcessRunner>();
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(RunAndWait(
+        *t, QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("sleep 0.6") }, 0));
+    QVERIFY(clock.elapsed() >= 600);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+QTEST_MAIN(TestFtpScripts)
+#include "tst_ftp_scripts.moc"
