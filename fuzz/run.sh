@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the message-file fuzzer with clang 14 (libFuzzer, ASan, UBSan) in a build of its own,
+# makes the seed corpus with ktwtool and fuzzes for SECONDS (0: no time limit). Further arguments
+# go to libFuzzer, e.g. -runs=10000000, or -jobs=8 -workers=8 for parallel jobs (each job takes
+# -runs for itself). Ends with the line "fuzz: N executions, C crashes", N summed over all jobs,
+# and exits non-zero when the fuzzer found a crash.
+#   fuzz/run.sh SECONDS [LIBFUZZER-OPTION ...]
+set -euo pipefail
+seconds=${1:?usage: fuzz/run.sh SECONDS [LIBFUZZER-OPTION ...]}
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+# Under ctest the fuzz build lives inside the test's own build tree.
+build=${KESTOVA_FUZZ_BUILD:-${KESTOVA_BINARY_DIR:+$KESTOVA_BINARY_DIR/fuzz-clang}}
+build=${build:-$root/build/fuzz-clang}
+
+# Debug keeps the library assertions (_GLIBCXX_ASSERTIONS); -O1 keeps the fuzzer fast enough.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKESTOVA_FUZZ=ON -DKESTOVA_SANITIZE=ON -DBUILD_TESTING=OFF \
+    >/dev/null
+cmake --build "$build" --target fuzz_mail_file ktwtool --parallel "$(nproc)"
+
+seeds=$build/seeds
+corpus=$build/corpus
+artifacts=$build/artifacts
+logs=$build/logs
+work=$build/work
+rm -rf "$seeds" "$artifacts" "$logs" "$work"
+mkdir -p "$corpus" "$artifacts" "$logs" "$work"
+"$here/seeds.sh" "$build/bin/ktwtool" "$seeds"
+
+export ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=0
+export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The fuzzer's program folder is a temporary folder; keep it inside the build.
+export TMPDIR=$work
+# Parallel jobs write their logs (fuzz-JOB.log) into the current folder.
+cd "$logs"
+set +e
+"$build/bin/fuzz_mail_file" -max_total_time="$seconds" -max_len=40000 -timeout=10 \
+    -print_final_stats=1 -dict="$here/mail.dict" -artifact_prefix="$artifacts/" "$@" \
+    "$corpus" "$seeds" 2>&1 | tee "$build/fuzz.log"
+status=${PIPESTATUS[0]}
+set -e
+
+# With parallel jobs the main log repeats each job's log, so count the jobs' own logs then.
+shopt -s nullglob
+job_logs=("$logs"/fuzz-*.log)
+[ ${#job_logs[@]} -eq 0 ] && job_logs=("$build/fuzz.log")
+executions=$(cat "${job_logs[@]}" | awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }')
+crashes=$(find "$artifacts" -type f | wc -l)
+echo "fuzz: $executions executions, $crashes crashes"
+if [ "$crashes" -ne 0 ]; then
+    find "$artifacts" -type f
+    exit 1
+fi
+exit "$status"
