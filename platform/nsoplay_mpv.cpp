@@ -1,19 +1,648 @@
 #include "platform/nsoplay_mpv.h"
 
 #include "platform/errors.h"
+#include "platform/nsoplay_location.h"
+#include "platform/twips.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace kestova {
 
-static constexpr std::uint32_t NotReady = 0x80004005;
+namespace {
 
-MpvPlayerControl::MpvPlayerControl() = default;
-MpvPlayerControl::~MpvPlayerControl() = default;
+// Reply ids of the observed properties.
+enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
 
-QVariant MpvPlayerControl::get(int) { throw PlatformError(NotReady, QStringLiteral("no media")); }
-void MpvPlayerControl::set(int, const QVariant&) { throw PlatformError(NotReady, QStringLiteral("no media")); }
-void MpvPlayerControl::call(int) { throw PlatformError(NotReady, QStringLiteral("no media")); }
-double MpvPlayerControl::width() { return 0; }
-double MpvPlayerControl::height() { return 0; }
-void MpvPlayerControl::attachView(QWidget*) { }
+// How long a truncated clip may take to tell its length after it has loaded.
+constexpr int DurationWaitMs = 1000;
+
+// The control's design size on its window, in pixels (675 x 450 twips).
+constexpr QSize DesignSize(45, 30);
+
+[[noreturn]] void fail(std::uint32_t number, const QString& description)
+{
+    throw PlatformError(number, description);
+}
+
+double secondsFromEnvironment(const char* name, double fallback)
+{
+    bool ok = false;
+    const double value = qEnvironmentVariable(name).toDouble(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+std::optional<double> doubleProperty(mpv_handle* mpv, const char* name)
+{
+    double value = 0;
+    if (mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::int64_t intProperty(mpv_handle* mpv, const char* name)
+{
+    std::int64_t value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) < 0 ? 0 : value;
+}
+
+bool flagProperty(mpv_handle* mpv, const char* name)
+{
+    int value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+}
+
+QString stringProperty(mpv_handle* mpv, const char* name)
+{
+    char* value = mpv_get_property_string(mpv, name);
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+double displayFactor(int displaySize)
+{
+    return displaySize == 1 ? 0.5 : displaySize == 2 ? 2.0 : 1.0;
+}
+
+std::optional<double> realValue(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+MpvControlSettings MpvControlSettings::fromEnvironment()
+{
+    MpvControlSettings settings;
+    settings.openTimeout = secondsFromEnvironment("KESTOVA_OPEN_TIMEOUT", settings.openTimeout);
+    settings.networkTimeout
+        = secondsFromEnvironment("KESTOVA_NETWORK_TIMEOUT", settings.networkTimeout);
+    return settings;
+}
+
+MpvPlayerControl::MpvPlayerControl()
+    : MpvPlayerControl(MpvControlSettings::fromEnvironment())
+{
+}
+
+MpvPlayerControl::MpvPlayerControl(const MpvControlSettings& settings)
+    : m_settings(settings)
+    , m_receiver(std::make_unique<QObject>())
+{
+    initialise();
+}
+
+MpvPlayerControl::~MpvPlayerControl()
+{
+    // The render context goes first: freeing it waits for the engine's video output, and no
+    // callback runs once the callbacks are cleared.
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(m_render);
+    }
+    if (m_mpv) {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(m_mpv);
+    }
+    // Deleting the receiver drops any queued call still aimed at this control.
+    m_receiver.reset();
+    delete m_view.data();
+}
+
+void MpvPlayerControl::initialise()
+{
+    // libmpv refuses to start under any other numeric locale.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return;
+    const bool video
+        = m_settings.video && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const QByteArray networkTimeout = QByteArray::number(m_settings.networkTimeout);
+    // No user configuration, scripts, youtube-dl, key bindings or on-screen display: the
+    // engine plays exactly the clip it is given, paused until told to play, and keeps it open
+    // at its end.
+    const std::vector<std::pair<const char*, const char*>> options = { { "config", "no" },
+        { "terminal", "no" }, { "load-scripts", "no" }, { "ytdl", "no" }, { "osc", "no" },
+        { "load-stats-overlay", "no" }, { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" }, { "input-default-bindings", "no" },
+        { "input-vo-keyboard", "no" }, { "resume-playback", "no" }, { "sub-auto", "no" },
+        { "audio-file-auto", "no" }, { "cover-art-auto", "no" }, { "audio-display", "no" },
+        { "access-references", "no" }, { "load-unsafe-playlists", "no" }, { "osd-level", "0" },
+        { "keep-open", "yes" }, { "idle", "yes" }, { "pause", "yes" }, { "hwdec", "no" },
+        // Without it a clip with sound fails to load on a machine without a sound device.
+        { "audio-fallback-to-null", "yes" }, { "network-timeout", networkTimeout.constData() },
+        { "vo", video ? "libmpv" : "null" } };
+    for (const auto& [name, value] : options)
+        mpv_set_option_string(m_mpv, name, value);
+    if (mpv_initialize(m_mpv) < 0) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_set_wakeup_callback(m_mpv, &MpvPlayerControl::onWakeup, this);
+    if (video)
+        createRenderContext();
+}
+
+void MpvPlayerControl::createRenderContext()
+{
+    mpv_render_param params[] = {
+        { MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW) },
+        { MPV_RENDER_PARAM_INVALID, nullptr },
+    };
+    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+        m_render = nullptr;
+        return;
+    }
+    mpv_render_context_set_update_callback(m_render, &MpvPlayerControl::onRenderUpdate, this);
+}
+
+void MpvPlayerControl::onWakeup(void* control)
+{
+    auto* self = static_cast<MpvPlayerControl*>(control);
+    if (!self->m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self->m_receiver.get(),
+            [self] {
+                self->m_drainQueued = false;
+                self->drainEvents();
+            },
+            Qt::QueuedConnection);
+}
+
+void MpvPlayerControl::onRenderUpdate(void* control)
+{
+    auto* self = static_cast<MpvPlayerControl*>(control);
+    if (!self->m_renderQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            self->m_receiver.get(), [self] { self->renderFrame(); }, Qt::QueuedConnection);
+}
+
+void MpvPlayerControl::renderFrame()
+{
+    m_renderQueued = false;
+    if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    // Without a view the frame still has to be taken, or the engine's video output stalls.
+    if (!m_view && m_scratch.isNull())
+        m_scratch = QImage(DesignSize, QImage::Format_RGB32);
+    QImage& target = m_view ? m_view->frameBuffer() : m_scratch;
+    if (target.isNull())
+        return;
+    int size[2] = { target.width(), target.height() };
+    size_t stride = static_cast<size_t>(target.bytesPerLine());
+    int blockForTargetTime = 0; // render at once; never hold the GUI thread for frame timing
+    mpv_render_param params[] = {
+        { MPV_RENDER_PARAM_SW_SIZE, size },
+        { MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0") },
+        { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+        { MPV_RENDER_PARAM_SW_POINTER, target.bits() },
+        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime },
+        { MPV_RENDER_PARAM_INVALID, nullptr },
+    };
+    mpv_render_context_render(m_render, params);
+    if (m_view)
+        m_view->update();
+}
+
+void MpvPlayerControl::drainEvents()
+{
+    if (!m_mpv)
+        return;
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            return;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayerControl::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        std::optional<double> value;
+        if (property->format == MPV_FORMAT_DOUBLE)
+            value = *static_cast<const double*>(property->data);
+        if (event.reply_userdata == ObservedDuration)
+            m_duration = value;
+        else if (event.reply_userdata == ObservedTimePos)
+            m_timePos = value;
+        return;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        m_seekPending = false;
+        return;
+    case MPV_EVENT_END_FILE: {
+        // With keep-open the clip stays loaded at its end; an end that unloads it is a failure
+        // of the stream, which leaves the control stopped where it was.
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (m_loaded && end->playlist_entry_id == m_entry && !m_ended) {
+            m_requested = currentPosition();
+            m_holdRequested = true;
+            m_intent = Intent::Stopped;
+            m_ended = true;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// --- Opening ------------------------------------------------------------------------------
+
+void MpvPlayerControl::open(const QString& media)
+{
+    if (!m_mpv)
+        fail(MediaUnplayableError, QStringLiteral("The media engine could not be started."));
+    drainEvents();
+    unload();
+    if (media.isEmpty())
+        return;
+    const MediaLocation location = resolveMedia(media);
+    checkMediaExists(location, m_settings.networkTimeout);
+    m_entry = startLoading(location.target);
+    waitUntilLoaded(m_entry);
+    readLoadedMedia();
+    if (!m_duration)
+        awaitDuration();
+    m_loaded = true;
+    resizeView();
+}
+
+void MpvPlayerControl::unload()
+{
+    command({ "stop" });
+    m_entry = -1;
+    m_loaded = false;
+    m_ended = false;
+    m_intent = Intent::Stopped;
+    m_duration.reset();
+    m_timePos.reset();
+    m_seekPending = false;
+    m_holdRequested = false;
+    m_requested = 0;
+    m_picture = QSize(0, 0);
+}
+
+std::int64_t MpvPlayerControl::startLoading(const QString& target)
+{
+    setPaused(true);
+    const QByteArray file = target.toUtf8();
+    const char* words[] = { "loadfile", file.constData(), "replace", nullptr };
+    mpv_node result;
+    const int status = mpv_command_ret(m_mpv, words, &result);
+    if (status < 0)
+        fail(MediaUnplayableError, QString::fromUtf8(mpv_error_string(status)));
+    std::int64_t entry = -1;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0)
+                entry = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    return entry;
+}
+
+// Loading runs on the engine's threads; this waits for its outcome within the open limit.
+void MpvPlayerControl::waitUntilLoaded(std::int64_t entry)
+{
+    QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
+    bool started = false;
+    for (;;) {
+        if (deadline.hasExpired())
+            abortOpen(MediaTimeoutError, QStringLiteral("Opening the media took too long."));
+        const mpv_event* event = mpv_wait_event(m_mpv, deadline.remainingTime() / 1000.0);
+        switch (event->event_id) {
+        case MPV_EVENT_START_FILE:
+            started = started
+                || static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id
+                    == entry;
+            break;
+        case MPV_EVENT_FILE_LOADED:
+            if (started)
+                return;
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            if (end->playlist_entry_id != entry)
+                break;
+            // A playlist or a folder would make the engine open further locations of its own.
+            if (end->reason == MPV_END_FILE_REASON_REDIRECT)
+                abortOpen(MediaUnplayableError, QStringLiteral("The media is not a clip."));
+            const int error = end->reason == MPV_END_FILE_REASON_ERROR ? end->error : 0;
+            fail(MediaUnplayableError,
+                error ? QString::fromUtf8(mpv_error_string(error))
+                      : QStringLiteral("The media ended while it was being opened."));
+        }
+        default:
+            handleEvent(*event);
+            break;
+        }
+    }
+}
+
+void MpvPlayerControl::abortOpen(std::uint32_t number, const QString& description)
+{
+    command({ "stop" });
+    fail(number, description);
+}
+
+void MpvPlayerControl::readLoadedMedia()
+{
+    m_duration = doubleProperty(m_mpv, "duration");
+    m_timePos = doubleProperty(m_mpv, "time-pos");
+    const std::int64_t width = intProperty(m_mpv, "current-tracks/video/demux-w");
+    const std::int64_t height = intProperty(m_mpv, "current-tracks/video/demux-h");
+    const double par = doubleProperty(m_mpv, "current-tracks/video/demux-par").value_or(1.0);
+    if (width > 0 && height > 0)
+        m_picture = QSize(
+            static_cast<int>(std::lround(width * (par > 0 ? par : 1.0))), static_cast<int>(height));
+}
+
+// A clip cut short tells its length only once its first frames are decoded.
+void MpvPlayerControl::awaitDuration()
+{
+    QDeadlineTimer deadline(DurationWaitMs);
+    while (!m_duration && !deadline.hasExpired()) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0.05);
+        if (event->event_id != MPV_EVENT_NONE)
+            handleEvent(*event);
+        m_duration = doubleProperty(m_mpv, "duration");
+    }
+}
+
+// --- Playing ------------------------------------------------------------------------------
+
+void MpvPlayerControl::requireMedia() const
+{
+    if (!m_loaded)
+        fail(NoMediaError, QStringLiteral("No media is open."));
+}
+
+void MpvPlayerControl::command(std::initializer_list<const char*> words)
+{
+    std::vector<const char*> list(words);
+    list.push_back(nullptr);
+    const int status = mpv_command(m_mpv, list.data());
+    if (status < 0)
+        fail(MediaUnplayableError, QString::fromUtf8(mpv_error_string(status)));
+}
+
+void MpvPlayerControl::setPaused(bool paused)
+{
+    int flag = paused ? 1 : 0;
+    const int status = mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    if (status < 0)
+        fail(MediaUnplayableError, QString::fromUtf8(mpv_error_string(status)));
+}
+
+void MpvPlayerControl::seekTo(double seconds)
+{
+    const double target = std::clamp(seconds, 0.0, m_duration.value_or(seconds));
+    const QByteArray where = QByteArray::number(target, 'f', 3);
+    command({ "seek", where.constData(), "absolute+exact" });
+    m_requested = target;
+    m_holdRequested = true;
+    m_seekPending = true;
+}
+
+void MpvPlayerControl::requireStream() const
+{
+    requireMedia();
+    if (m_ended)
+        fail(MediaUnplayableError, QStringLiteral("The media's stream has broken off."));
+}
+
+void MpvPlayerControl::play()
+{
+    requireStream();
+    drainEvents();
+    setPaused(false);
+    m_intent = Intent::Playing;
+}
+
+void MpvPlayerControl::pause()
+{
+    requireStream();
+    drainEvents();
+    setPaused(true);
+    // The engine's position still creeps on for a moment after a pause (the sound output
+    // settling): hold the position at which it was paused.
+    if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
+        m_timePos = now;
+    m_intent = Intent::Paused;
+    if (!m_holdRequested) {
+        m_requested = currentPosition();
+        m_holdRequested = true;
+    }
+}
+
+// The engine's own stop would unload the clip; ours pauses at the start and remembers.
+void MpvPlayerControl::stop()
+{
+    if (!m_loaded)
+        return;
+    drainEvents();
+    m_intent = Intent::Stopped;
+    if (m_ended)
+        return;
+    setPaused(true);
+    seekTo(0);
+}
+
+void MpvPlayerControl::setDisplaySize(const QVariant& value)
+{
+    bool ok = false;
+    const int size = value.toInt(&ok);
+    if (!ok || size < 0 || size > 2)
+        fail(InvalidValueError, QStringLiteral("The display size must be 0, 1 or 2."));
+    m_displaySize = size;
+    resizeView();
+}
+
+// At its end the engine reads a frame short for video and beyond the length for sound; the
+// end flag is asked for directly, as a cached one can miss a quick return to the end.
+bool MpvPlayerControl::atEnd()
+{
+    return flagProperty(m_mpv, "eof-reached");
+}
+
+double MpvPlayerControl::position()
+{
+    requireMedia();
+    drainEvents();
+    return currentPosition();
+}
+
+double MpvPlayerControl::currentPosition()
+{
+    const double end = m_duration.value_or(0);
+    // The engine reads early right after a seek (even below 0 for sound): hold the set
+    // position until playback has passed it.
+    if (m_holdRequested && m_intent == Intent::Playing && !m_seekPending && m_timePos
+        && *m_timePos >= m_requested)
+        m_holdRequested = false;
+    double seconds = 0;
+    if (m_holdRequested)
+        seconds = m_requested;
+    else if (!m_ended && atEnd())
+        seconds = end;
+    else
+        seconds = m_timePos.value_or(0);
+    return std::clamp(seconds, 0.0, end);
+}
+
+int MpvPlayerControl::playState()
+{
+    requireMedia();
+    drainEvents();
+    switch (m_intent) {
+    case Intent::Stopped:
+        return 0;
+    case Intent::Paused:
+        return 1;
+    case Intent::Playing:
+        // At the end the engine holds the last picture, paused.
+        return atEnd() ? 1 : 2;
+    }
+    return 0;
+}
+
+double MpvPlayerControl::length() const
+{
+    requireMedia();
+    if (!m_duration)
+        fail(MediaUnplayableError, QStringLiteral("The length of the media is not known."));
+    return *m_duration;
+}
+
+// --- Size and view ------------------------------------------------------------------------
+
+QSize MpvPlayerControl::shownSize() const
+{
+    if (!m_loaded)
+        return DesignSize;
+    const double factor = displayFactor(m_displaySize);
+    return QSize(static_cast<int>(std::lround(m_picture.width() * factor)),
+        static_cast<int>(std::lround(m_picture.height() * factor)));
+}
+
+void MpvPlayerControl::resizeView()
+{
+    if (m_view)
+        m_view->setGeometry(QRect(QPoint(0, 0), shownSize()));
+}
+
+double MpvPlayerControl::width()
+{
+    return pixelsToTwips(shownSize().width());
+}
+double MpvPlayerControl::height()
+{
+    return pixelsToTwips(shownSize().height());
+}
+
+void MpvPlayerControl::attachView(QWidget* host)
+{
+    if (!m_view)
+        m_view = new NSOPlayView(host);
+    else
+        m_view->setParent(host);
+    resizeView();
+    m_view->show();
+}
+
+// --- Members ------------------------------------------------------------------------------
+
+QVariant MpvPlayerControl::get(int dispId)
+{
+    switch (dispId) {
+    case dispid::OpenCheckNumber:
+        requireMedia();
+        return static_cast<int>(intProperty(m_mpv, "track-list/count"));
+    case dispid::Length:
+        drainEvents();
+        return length();
+    case dispid::OpenCheckText:
+        requireMedia();
+        return stringProperty(m_mpv, "media-title");
+    case dispid::PictureMeasure1:
+        requireMedia();
+        return m_picture.height();
+    case dispid::PictureMeasure2:
+        requireMedia();
+        return m_picture.width();
+    case dispid::Position:
+        return position();
+    case dispid::PlayState:
+        return playState();
+    default:
+        fail(
+            InvalidValueError, QStringLiteral("The control has no member %1 to read.").arg(dispId));
+    }
+}
+
+void MpvPlayerControl::set(int dispId, const QVariant& value)
+{
+    switch (dispId) {
+    case dispid::Media:
+        open(value.toString());
+        return;
+    case dispid::Position: {
+        requireStream();
+        const std::optional<double> seconds = realValue(value);
+        if (!seconds)
+            fail(InvalidValueError, QStringLiteral("The position must be a number."));
+        drainEvents();
+        seekTo(*seconds);
+        return;
+    }
+    case dispid::DisplaySize:
+        setDisplaySize(value);
+        return;
+    default:
+        fail(InvalidValueError, QStringLiteral("The control has no member %1 to set.").arg(dispId));
+    }
+}
+
+void MpvPlayerControl::call(int dispId)
+{
+    switch (dispId) {
+    case dispid::Play:
+        play();
+        return;
+    case dispid::Pause:
+        pause();
+        return;
+    case dispid::Stop:
+        stop();
+        return;
+    default:
+        fail(
+            InvalidValueError, QStringLiteral("The control has no member %1 to call.").arg(dispId));
+    }
+}
 
 } // namespace kestova

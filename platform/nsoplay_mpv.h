@@ -1,14 +1,44 @@
 #pragma once
 
 #include "platform/nsoplay.h"
+#include "platform/nsoplay_view.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSize>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
 
 namespace kestova {
 
-// The player control on libmpv.
+// How the control waits. The program reads them from the environment: KESTOVA_OPEN_TIMEOUT
+// and KESTOVA_NETWORK_TIMEOUT, in seconds.
+struct MpvControlSettings {
+    // An open that has not finished by then counts as failed.
+    double openTimeout = 20;
+    // A network connection or read that stalls this long fails.
+    double networkTimeout = 15;
+    // Renders pictures for the view; without it (or without a GUI) there is no video output.
+    bool video = true;
+
+    static MpvControlSettings fromEnvironment();
+};
+
+// The player control on libmpv: one engine handle, addressed through the member ids.
 class MpvPlayerControl final : public NSOPlay {
 public:
     MpvPlayerControl();
+    explicit MpvPlayerControl(const MpvControlSettings& settings);
     ~MpvPlayerControl() override;
+    MpvPlayerControl(const MpvPlayerControl&) = delete;
+    MpvPlayerControl& operator=(const MpvPlayerControl&) = delete;
 
     QVariant get(int dispId) override;
     void set(int dispId, const QVariant& value) override;
@@ -16,6 +46,70 @@ public:
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
+
+private:
+    enum class Intent { Stopped, Paused, Playing };
+
+    void initialise();
+    void createRenderContext();
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+
+    void open(const QString& media);
+    void unload();
+    std::int64_t startLoading(const QString& target);
+    void waitUntilLoaded(std::int64_t entry);
+    [[noreturn]] void abortOpen(std::uint32_t number, const QString& description);
+    void awaitDuration();
+    void readLoadedMedia();
+
+    void requireMedia() const;
+    void requireStream() const;
+    void command(std::initializer_list<const char*> words);
+    void setPaused(bool paused);
+    void seekTo(double seconds);
+    void play();
+    void pause();
+    void stop();
+    void setDisplaySize(const QVariant& value);
+
+    bool atEnd();
+    double position();
+    double currentPosition();
+    int playState();
+    double length() const;
+
+    QSize shownSize() const;
+    void resizeView();
+
+    // Called on the engine's threads; they only queue work for the GUI thread.
+    static void onWakeup(void* control);
+    static void onRenderUpdate(void* control);
+    void renderFrame();
+
+    MpvControlSettings m_settings;
+    mpv_handle* m_mpv = nullptr;
+    mpv_render_context* m_render = nullptr;
+    // Lives in the GUI thread; queued calls from the engine's threads go through it.
+    std::unique_ptr<QObject> m_receiver;
+    std::atomic<bool> m_drainQueued { false };
+    std::atomic<bool> m_renderQueued { false };
+    QPointer<NSOPlayView> m_view;
+    QImage m_scratch;
+
+    // The open media.
+    bool m_loaded = false;
+    std::int64_t m_entry = -1; // the engine's playlist entry of the open media
+    bool m_ended = false; // the stream broke off and the engine let the media go
+    Intent m_intent = Intent::Stopped;
+    std::optional<double> m_duration;
+    std::optional<double> m_timePos;
+    bool m_seekPending = false;
+    // Until playback has really moved on from a set position, the position reads as that.
+    bool m_holdRequested = false;
+    double m_requested = 0;
+    QSize m_picture { 0, 0 }; // the picture's own shown size in pixels; empty for sound only
+    int m_displaySize = 0;
 };
 
 } // namespace kestova

@@ -1,12 +1,98 @@
 #include "playback/open_media.h"
 
 #include "app/run.h"
+#include "app/startup.h"
+#include "build_settings.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/nsoplay.h"
+#include "platform/sound.h"
+#include "platform/twips.h"
+#include "ui/frm_event_loop.h"
+#include "ui/window_effects.h"
 
 namespace kestova {
 
-bool OpenMedia(Run&)
+QString DeletedMessageText()
 {
-    return false;
+    return QStringLiteral("This Kestova Mail message has been deleted from the Post Office.");
+}
+
+QString DeletedMessageTitle()
+{
+    return QStringLiteral("Kestova");
+}
+
+QString OpenFailureText()
+{
+    return QStringLiteral(
+               "This file is deleted, or there is a problem with your Internet connection, or a "
+               "network security firewall may be preventing you from receiving Kestova Mail.  "
+               "Contact your system administrator or Internet Service Provider regarding "
+               "Internet or network security firewall problems, or visit our web site at ")
+        + QString::fromUtf8(build::WebSiteAddress) + QLatin1Char('.');
+}
+
+namespace {
+
+// A value the control gives must be of the kind asked for, or the read fails.
+QVariant read(NSOPlay& control, int dispId, QMetaType::Type type)
+{
+    QVariant value = control.get(dispId);
+    if (!value.convert(QMetaType(type)))
+        throw PlatformError(0x80020005, QStringLiteral("member %1 has no value").arg(dispId));
+    return value;
+}
+
+void reportOpenFailure(Run& run, const std::exception& failure)
+{
+    skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
+    const auto* platform = dynamic_cast<const PlatformError*>(&failure);
+    if (platform && platform->number() == MediaNotFoundError && run.gIsMail)
+        run.dialogs().msgBox(DeletedMessageText(), MB_INFORMATION, DeletedMessageTitle());
+    else
+        run.dialogs().msgBox(OpenFailureText(), MB_INFORMATION, ProgramTitle());
+}
+
+bool hasPicture(NSOPlay& control)
+{
+    const int first = read(control, dispid::PictureMeasure1, QMetaType::Int).toInt();
+    const int second = read(control, dispid::PictureMeasure2, QMetaType::Int).toInt();
+    return first != 0 || second != 0;
+}
+
+} // namespace
+
+bool OpenMedia(Run& run)
+{
+    try {
+        NSOPlay& control = run.oNSP();
+        control.set(dispid::Media, run.gMediaPath);
+        read(control, dispid::OpenCheckNumber, QMetaType::Int);
+        read(control, dispid::Length, QMetaType::Double);
+        read(control, dispid::OpenCheckText, QMetaType::QString);
+        run.gMediaOpened = true;
+    } catch (const std::exception& failure) {
+        reportOpenFailure(run, failure);
+        run.gMediaOpened = false;
+        return false;
+    }
+    try {
+        NSOPlay& control = run.oNSP();
+        if (!hasPicture(control)) {
+            run.gHasVideo = false;
+            return true;
+        }
+        FrmEventLoop& window = run.frmEventLoop();
+        setTwHeight(&window, control.height());
+        setTwWidth(&window, control.width());
+        CenterForm(&window);
+    } catch (const std::exception&) {
+        run.gHasVideo = false;
+        return true;
+    }
+    run.gHasVideo = true;
+    return true;
 }
 
 } // namespace kestova

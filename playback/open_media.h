@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QString>
+
 namespace kestova {
 
 class Run;
 
-// Hands gMediaPath to the player control; true when the control accepted the media.
+// Hands gMediaPath to the player control and sizes the video window to its picture. True when
+// the control accepted the media, with or without a picture; false after the failure has been
+// reported to the user. Sets gMediaOpened and gHasVideo.
 bool OpenMedia(Run& run);
+
+// The two reports of a media that cannot be opened.
+QString DeletedMessageText();
+QString DeletedMessageTitle();
+QString OpenFailureText();
 
 } // namespace kestova

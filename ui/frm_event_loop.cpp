@@ -1,13 +1,23 @@
 #include "ui/frm_event_loop.h"
 
 #include "app/run.h"
+#include "platform/naming.h"
+#include "platform/nsoplay.h"
+#include "platform/twips.h"
 
 namespace kestova {
 
-FrmEventLoop::FrmEventLoop(Run&)
+FrmEventLoop::FrmEventLoop(Run& run)
 {
-    setObjectName(QStringLiteral("frmEventLoop"));
+    nameControl(this, QStringLiteral("frmEventLoop"));
+    setWindowTitle(QStringLiteral("Event Loop Handler (Hidden)"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setTwGeometry(this, 60, 345, 1560, 0);
+    run.oNSP().attachView(this);
 }
 
 } // namespace kestova

@@ -6,7 +6,9 @@ namespace kestova {
 
 class Run;
 
-// The video window: borderless, without a task-bar entry, holding the player control's picture.
+// The video window: borderless, without a task-bar entry, holding the player control's picture
+// at its top left corner. It is loaded without height, so showing it shows nothing until
+// OpenMedia gives it the picture's size.
 class FrmEventLoop : public QWidget {
     Q_OBJECT
 public:

@@ -1,16 +1,23 @@
 #include "ui/window_effects.h"
 
+#include "platform/errors.h"
+#include "platform/events.h"
 #include "platform/twips.h"
+#include "ui/frm_hide.h"
 
+#include <QFrame>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace kestova {
 
 void CenterForm(QWidget* window)
 {
     const QSizeF screen = screenSizeTwips();
-    moveTw(window, (screen.width() - twWidth(window)) / 2, (screen.height() - twHeight(window)) / 2);
+    moveTw(
+        window, (screen.width() - twWidth(window)) / 2, (screen.height() - twHeight(window)) / 2);
 }
 
 // Setting the widget's flag hides a visible window; the QWindow's flags change the layer only.
@@ -25,15 +32,158 @@ static void setTopmost(QWidget* window, bool on)
     window->setGeometry(geometry);
 }
 
-void MakeTopmost(QWidget* window) { setTopmost(window, true); }
-void MakeNotTopmost(QWidget* window) { setTopmost(window, false); }
+void MakeTopmost(QWidget* window)
+{
+    setTopmost(window, true);
+}
+void MakeNotTopmost(QWidget* window)
+{
+    setTopmost(window, false);
+}
+
+std::vector<float> animationLoop(double limit, double step)
+{
+    std::vector<float> values;
+    const float end = static_cast<float>(limit);
+    const float increment = static_cast<float>(step);
+    if (!(increment > 0))
+        return values;
+    for (float value = 0; value <= end; value += increment)
+        values.push_back(value);
+    return values;
+}
+
+QRectF growFrame(double left, double top, double width, double height, double e)
+{
+    return { left + width / 2 - e, top + height / 2 - e * height / width, 2 * e,
+        width * (height / width) * (e / (width / 2)) };
+}
+
+// The top edge moves down as far as the left edge moves right, so a window taller than wide
+// vanishes above its centre.
+QRectF shrinkFrame(double left, double top, double width, double height, double w)
+{
+    return { left + w, top + w, width - 2 * w, height - 2 * w * height / width };
+}
+
+namespace {
+
+// The window's outer size, frame included where it has one.
+double outerWidth(const QWidget* window)
+{
+    return pixelsToTwips(window->frameGeometry().width());
+}
+double outerHeight(const QWidget* window)
+{
+    return pixelsToTwips(window->frameGeometry().height());
+}
+
+QWidget* panel(QWidget* window, const QString& name)
+{
+    auto* found = window->findChild<QWidget*>(name);
+    if (!found)
+        throw PlatformError(0x80020006, QStringLiteral("The window has no panel %1.").arg(name));
+    return found;
+}
+
+void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
+{
+    const double W = outerWidth(window);
+    const double H = outerHeight(window);
+    const double T = twTop(window);
+    const double L = twLeft(window);
+    const double SW = twWidth(window);
+    const double SH = twHeight(window);
+    setTwTop(top, 0);
+    setTwLeft(top, 0);
+    setTwHeight(top, SH / 2);
+    setTwWidth(top, SW);
+    setTwTop(bottom, SH / 2);
+    setTwLeft(bottom, 0);
+    setTwHeight(bottom, SH / 2);
+    setTwWidth(bottom, SW);
+    setTwHeight(window, 0);
+    setTwWidth(window, 0);
+    setTwTop(window, T + H / 2);
+    setTwLeft(window, L + W / 2);
+    window->show();
+    // The window grows about its centre, keeping its proportions.
+    for (const float e : animationLoop(W / 2, W / 20)) {
+        const QRectF frame = growFrame(L, T, W, H, e);
+        setTwWidth(window, frame.width());
+        setTwHeight(window, frame.height());
+        setTwLeft(window, frame.left());
+        setTwTop(window, frame.top());
+        doEvents();
+    }
+    // The shutters part, the top one upwards and the bottom one downwards.
+    for (const float h : animationLoop(H / 2, H / 30)) {
+        setTwTop(top, -h);
+        setTwTop(bottom, H / 2 + h);
+        doEvents();
+    }
+    top->hide();
+    bottom->hide();
+    doEvents();
+}
+
+void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
+{
+    const double L = twLeft(window);
+    const double T = twTop(window);
+    const double SH = twHeight(window);
+    const double SW = twWidth(window);
+    top->show();
+    setTwTop(top, -SH / 2);
+    setTwWidth(top, SW);
+    bottom->show();
+    setTwTop(bottom, outerHeight(window));
+    setTwWidth(bottom, SW);
+    doEvents();
+    // The shutters close and meet in the middle.
+    for (const float t : animationLoop(SH / 2, SH / 60)) {
+        setTwTop(top, t - SH / 2);
+        setTwTop(bottom, SH - t);
+        doEvents();
+    }
+    auto hide = std::make_unique<FrmHide>();
+    setTwTop(hide.get(), twTop(window));
+    setTwWidth(hide.get(), outerWidth(window));
+    setTwLeft(hide.get(), twLeft(window));
+    setTwHeight(hide.get(), outerHeight(window));
+    setTwGeometry(hide->pnl(), 0, 0, twWidth(hide.get()), twHeight(hide.get()));
+    hide->show();
+    window->hide();
+    const double H = outerHeight(window);
+    const double W = outerWidth(window);
+    // The grey stand-in shrinks away; its wait lets each step be seen.
+    for (const float w : animationLoop(W / 2, W / 20)) {
+        const QRectF frame = shrinkFrame(L, T, W, H, w);
+        setTwGeometry(hide.get(), frame.left(), frame.top(), frame.width(), frame.height());
+        doEvents();
+        sleepWithoutEvents(0.04);
+    }
+    hide.reset();
+    doEvents();
+}
+
+} // namespace
 
 void AnimatePlayerWindow(QWidget* window, std::int16_t mode)
 {
+    if (mode != 0 && mode != 1)
+        return;
+    QWidget* top = panel(window, QStringLiteral("pnlTop"));
+    QWidget* bottom = panel(window, QStringLiteral("pnlBottom"));
+    // A window without width or height has nothing to animate: its steps would be zero.
+    if (window->width() <= 0 || window->height() <= 0) {
+        window->setVisible(mode == 0);
+        return;
+    }
     if (mode == 0)
-        window->show();
-    else if (mode == 1)
-        window->hide();
+        openAnimation(window, top, bottom);
+    else
+        closeAnimation(window, top, bottom);
 }
 
 } // namespace kestova

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRectF>
+
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -18,5 +21,14 @@ void MakeNotTopmost(QWidget* window);
 // The player window's open (mode 0) and close (mode 1) animations; any other mode does nothing.
 // The window must carry the shutter panels pnlTop and pnlBottom.
 void AnimatePlayerWindow(QWidget* window, std::int16_t mode);
+
+// The values a single-precision loop takes from 0 up to `limit`, the limit included, adding
+// `step` each time; none when the step is not positive.
+std::vector<float> animationLoop(double limit, double step);
+
+// Where the animations put a window of left L, top T, width W and height H (twips) at the loop
+// value `e` (growing) or `w` (shrinking).
+QRectF growFrame(double left, double top, double width, double height, double e);
+QRectF shrinkFrame(double left, double top, double width, double height, double w);
 
 } // namespace kestova

@@ -107,6 +107,8 @@ void ScriptedControl::set(int dispId, const QVariant& value)
         position = std::clamp(value.toDouble(), 0.0, length);
         return;
     case dispid::DisplaySize:
+        if (value.toInt() < 0 || value.toInt() > 2)
+            throw PlatformError(0x80070057, QStringLiteral("display size %1").arg(value.toInt()));
         displaySize = value.toInt();
         return;
     default:
@@ -142,7 +144,16 @@ static double scaled(int pixels, int displaySize)
 
 double ScriptedControl::width() { return scaled(pictureWidth, displaySize); }
 double ScriptedControl::height() { return scaled(pictureHeight, displaySize); }
-void ScriptedControl::attachView(QWidget*) { }
+void ScriptedControl::attachView(QWidget* view) { host = view; }
+
+void ScriptedControl::advance(double seconds)
+{
+    if (state != 2)
+        return;
+    position = std::min(position + seconds, length);
+    if (position >= length)
+        state = 1;
+}
 
 TestRun::TestRun()
 {

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -104,6 +105,12 @@ public:
     int displaySize = 0;
     QList<int> calls;
     QList<QPair<int, QVariant>> sets;
+    // The video window the picture area was placed on.
+    QPointer<QWidget> host;
+
+    // Lets playback run on: while playing, the position moves by `seconds`; at the end it reads
+    // the length and the state turns to 1, as the real control holds the last picture, paused.
+    void advance(double seconds);
 };
 
 // A run with scripted services and a temporary program folder.

@@ -1,0 +1,165 @@
+#include "platform/nsoplay_location.h"
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/nsoplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace kestova {
+
+namespace {
+
+// A redirector holds one location; anything much longer is not one.
+constexpr qint64 RedirectorLimit = 64 * 1024;
+
+[[noreturn]] void fail(std::uint32_t number, const char* description)
+{
+    throw PlatformError(number, QString::fromLatin1(description));
+}
+
+bool isRedirector(const QString& path)
+{
+    return path.endsWith(QLatin1String(".asr"), Qt::CaseInsensitive);
+}
+
+QString readRedirector(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        fail(MediaNotFoundError, "The media file was not found.");
+    if (!file.open(QIODevice::ReadOnly))
+        fail(MediaUnplayableError, "The media file cannot be read.");
+    const QStringList lines = fromCodePage(file.read(RedirectorLimit)).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString location = line.trimmed();
+        if (!location.isEmpty())
+            return location;
+    }
+    fail(MediaUnplayableError, "The media file names no media.");
+}
+
+// mpv opens far more than clips (devices, other programs' output, memory): we hand it only
+// local files and the network schemes a Post Office may use.
+MediaLocation fromUrl(const QString& location, const QString& scheme)
+{
+    static const QStringList network
+        = { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+              QStringLiteral("mms"), QStringLiteral("mmsh"), QStringLiteral("mmst") };
+    if (network.contains(scheme))
+        return { MediaLocation::Kind::Url, location };
+    const QUrl url(location);
+    if (scheme == QLatin1String("file") && url.isLocalFile())
+        return { MediaLocation::Kind::LocalFile, QFileInfo(url.toLocalFile()).absoluteFilePath() };
+    fail(MediaRefusedError, "This kind of media location is not supported.");
+}
+
+MediaLocation fromText(const QString& location, const QDir& base)
+{
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const QRegularExpressionMatch match = schemePattern.match(location);
+    if (match.hasMatch())
+        return fromUrl(location, match.captured(1).toLower());
+    // An absolute path can never be read by the engine as a protocol or as standard input.
+    return { MediaLocation::Kind::LocalFile, QDir::cleanPath(base.absoluteFilePath(location)) };
+}
+
+enum class Presence { Present, Missing, Unreachable, TimedOut, Undecided };
+
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+// A no-body request: a HEAD for http(s), SIZE and friends for ftp.
+Presence probeUrl(const QString& url, double timeoutSeconds)
+{
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
+        curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return Presence::Undecided;
+    const QByteArray address = url.toUtf8();
+    const long timeoutMs = static_cast<long>(timeoutSeconds * 1000);
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, discard);
+    switch (curl_easy_perform(handle)) {
+    case CURLE_OK: {
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        return status == 404 || status == 410 ? Presence::Missing : Presence::Present;
+    }
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return Presence::Missing;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Presence::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Presence::TimedOut;
+    default:
+        // A refused login, a server that does not answer HEAD: the engine has the last word.
+        return Presence::Undecided;
+    }
+}
+
+bool isProbed(const QString& url)
+{
+    static const QRegularExpression probed(
+        QStringLiteral("^(https?|ftp)://"), QRegularExpression::CaseInsensitiveOption);
+    return probed.match(url).hasMatch();
+}
+
+} // namespace
+
+MediaLocation resolveMedia(const QString& mediaPath)
+{
+    if (isRedirector(mediaPath)) {
+        const QFileInfo redirector(mediaPath);
+        return fromText(readRedirector(mediaPath), redirector.absoluteDir());
+    }
+    return fromText(mediaPath, QDir::current());
+}
+
+void checkMediaExists(const MediaLocation& location, double timeoutSeconds)
+{
+    if (location.kind == MediaLocation::Kind::LocalFile) {
+        const QFileInfo file(location.target);
+        if (!file.exists())
+            fail(MediaNotFoundError, "The media file was not found.");
+        if (!file.isFile())
+            fail(MediaUnplayableError, "The media is not a file.");
+        return;
+    }
+    if (!isProbed(location.target))
+        return;
+    switch (probeUrl(location.target, timeoutSeconds)) {
+    case Presence::Missing:
+        fail(MediaNotFoundError, "The media was not found on its server.");
+    case Presence::Unreachable:
+        fail(MediaUnreachableError, "The media's server cannot be reached.");
+    case Presence::TimedOut:
+        fail(MediaTimeoutError, "The media's server does not answer.");
+    case Presence::Present:
+    case Presence::Undecided:
+        return;
+    }
+}
+
+} // namespace kestova

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kestova {
+
+// Error numbers of the player control besides MediaNotFoundError (platform/nsoplay.h).
+inline constexpr std::uint32_t MediaUnplayableError = 0x80004005; // opened, but cannot be played
+inline constexpr std::uint32_t MediaRefusedError = 0x80070005; // a kind of location we never open
+inline constexpr std::uint32_t MediaUnreachableError = 0x800704C9; // refused, no route, no name
+inline constexpr std::uint32_t MediaTimeoutError = 0x800705B4; // the open or the server hung
+inline constexpr std::uint32_t NoMediaError = 0x8000FFFF; // a member that needs open media
+inline constexpr std::uint32_t InvalidValueError = 0x80070057;
+
+// Where a clip lies, as the control hands it to the engine.
+struct MediaLocation {
+    enum class Kind { LocalFile, Url };
+    Kind kind;
+    QString target; // an absolute path, or the URL as written
+};
+
+// The clip a media path names. A redirector file (".asr") is read: its first non-empty line is
+// the clip's location, a relative path counting from the redirector's folder. Only local files
+// and file, http, https, ftp and mms locations are accepted; anything else fails with
+// MediaRefusedError, a missing redirector with MediaNotFoundError.
+MediaLocation resolveMedia(const QString& mediaPath);
+
+// Fails with MediaNotFoundError when the clip is known not to exist (no such file, HTTP 404 or
+// 410, FTP 550), with MediaUnreachableError or MediaTimeoutError when its server cannot be
+// reached. Anything the check cannot decide is left to the engine.
+void checkMediaExists(const MediaLocation& location, double timeoutSeconds);
+
+} // namespace kestova

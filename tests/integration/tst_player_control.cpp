@@ -1,0 +1,513 @@
+// The player control on real libmpv, with clips made by ffmpeg and served from 127.0.0.1 over
+// HTTP and FTP: opening, the picture's size, failures and their numbers, stop/seek/play, the end
+// of a clip; and OpenMedia with the real control and real message boxes.
+#include "app/run.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/nsoplay_location.h"
+#include "platform/nsoplay_mpv.h"
+#include "platform/twips.h"
+#include "playback/open_media.h"
+#include "tests/support/clips.h"
+#include "tests/support/scripted.h"
+#include "ui/frm_event_loop.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kestova;
+
+namespace {
+
+constexpr double VideoLength = 5.092; // as the engine reads the ASF header of the 5 s clip
+constexpr double AudioLength = 5.015;
+
+std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout = 20)
+{
+    MpvControlSettings settings;
+    settings.openTimeout = openTimeout;
+    settings.networkTimeout = 5;
+    return std::make_unique<MpvPlayerControl>(settings);
+}
+
+// 0 when the open succeeds, else the failure's number.
+std::uint32_t openError(NSOPlay& control, const QString& media)
+{
+    try {
+        control.set(dispid::Media, media);
+        return 0;
+    } catch (const PlatformError& failure) {
+        return failure.number();
+    }
+}
+
+// Keeps window events flowing until the condition holds or the time is up.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        doEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+double position(NSOPlay& control)
+{
+    return control.get(dispid::Position).toDouble();
+}
+int state(NSOPlay& control)
+{
+    return control.get(dispid::PlayState).toInt();
+}
+
+// Answers every message box of the run from a timer, as a user pressing OK, and keeps what it
+// showed.
+class MessageBoxAnswerer : public QObject {
+public:
+    MessageBoxAnswerer()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown.append({ box->text(), box->icon(), box->windowTitle() });
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start();
+    }
+    struct Shown {
+        QString text;
+        QMessageBox::Icon icon;
+        QString title;
+    };
+    QList<Shown> shown;
+
+private:
+    QTimer m_timer;
+};
+
+// A run with the real control and real message boxes; the sound is recorded.
+struct RealRun {
+    explicit RealRun(const QString& programDir)
+    {
+        Services services;
+        services.player = makeControl();
+        auto recorder = std::make_unique<test::RecordingSound>();
+        sound = recorder.get();
+        services.sound = std::move(recorder);
+        services.dialogs = std::make_unique<QtDialogs>();
+        services.programExit = std::make_unique<test::ThrowingExit>();
+        run = std::make_unique<Run>(std::move(services), programDir);
+        run->gErrorSound = programDir + QStringLiteral("/ding.wav");
+    }
+    test::RecordingSound* sound;
+    std::unique_ptr<Run> run;
+};
+
+} // namespace
+
+class TestPlayerControl : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_clips = std::make_unique<test::TestClips>();
+        m_clips->video();
+        m_clips->audioOnly();
+        m_clips->nonSquare();
+        m_clips->truncated();
+        m_clips->zeroBytes();
+        m_clips->textFile();
+        m_clips->garbage();
+        QDir(m_clips->dir()).mkdir(QStringLiteral("folder.asf"));
+        m_servers = std::make_unique<test::MediaServers>(m_clips->dir());
+    }
+
+    void cleanupTestCase()
+    {
+        m_servers.reset();
+        m_clips.reset();
+    }
+
+    void opensFromEveryKindOfLocation_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::newRow("local file") << clip("video.asf");
+        QTest::newRow("file URL") << QUrl::fromLocalFile(clip("video.asf")).toString();
+        QTest::newRow("http") << m_servers->http(QStringLiteral("video.asf"));
+        QTest::newRow("ftp") << m_servers->ftp(QStringLiteral("video.asf"));
+        QTest::newRow("redirector, relative path")
+            << m_clips->redirector(QStringLiteral("relative.asr"), QStringLiteral("video.asf"));
+        QTest::newRow("redirector, ftp") << m_clips->redirector(
+            QStringLiteral("ftp.asr"), m_servers->ftp(QStringLiteral("video.asf")));
+        QTest::newRow("redirector, blank lines before") << m_clips->redirector(
+            QStringLiteral("blank.asr"), QStringLiteral("\r\n  \r\n") + clip("video.asf"));
+    }
+
+    // The length is known from the opening on, before anything plays; the control is stopped
+    // at 0 and shows the picture at its own size.
+    void opensFromEveryKindOfLocation()
+    {
+        QFETCH(QString, media);
+        auto control = makeControl();
+        QCOMPARE(openError(*control, media), 0u);
+        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
+        QVERIFY(control->get(dispid::OpenCheckNumber).toInt() > 0);
+        QVERIFY(!control->get(dispid::OpenCheckText).toString().trimmed().isEmpty());
+        QCOMPARE(state(*control), 0);
+        QCOMPARE(position(*control), 0.0);
+        QCOMPARE(control->get(dispid::PictureMeasure2).toInt(), 320);
+        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 240);
+    }
+
+    void shownSizeFollowsDisplaySize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("displaySize");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("own size") << "video.asf" << 0 << QSize(320, 240);
+        QTest::newRow("half") << "video.asf" << 1 << QSize(160, 120);
+        QTest::newRow("double") << "video.asf" << 2 << QSize(640, 480);
+        QTest::newRow("wide pixels, own size") << "wide-pixels.asf" << 0 << QSize(640, 240);
+        QTest::newRow("wide pixels, half") << "wide-pixels.asf" << 1 << QSize(320, 120);
+        QTest::newRow("wide pixels, double") << "wide-pixels.asf" << 2 << QSize(1280, 480);
+    }
+
+    // Width and Height (twips) give the shown size, and the picture area on its window takes it.
+    void shownSizeFollowsDisplaySize()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, displaySize);
+        QFETCH(QSize, shown);
+        auto control = makeControl();
+        QWidget host;
+        control->attachView(&host);
+        QCOMPARE(openError(*control, clip(name)), 0u);
+        control->set(dispid::DisplaySize, displaySize);
+        QCOMPARE(control->width(), shown.width() * TwipsPerPixel);
+        QCOMPARE(control->height(), shown.height() * TwipsPerPixel);
+        auto* view = host.findChild<QWidget*>(QStringLiteral("oNSP"));
+        QVERIFY(view);
+        QCOMPARE(view->geometry(), QRect(QPoint(0, 0), shown));
+    }
+
+    void refusesDisplaySizesItDoesNotKnow()
+    {
+        auto control = makeControl();
+        QCOMPARE(openError(*control, clip("video.asf")), 0u);
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->set(dispid::DisplaySize, 3));
+        QCOMPARE(control->width(), 320 * TwipsPerPixel);
+    }
+
+    void soundOnlyHasNoPicture()
+    {
+        auto control = makeControl();
+        QCOMPARE(openError(*control, clip("audio.asf")), 0u);
+        QCOMPARE(control->get(dispid::Length).toDouble(), AudioLength);
+        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 0);
+        QCOMPARE(control->get(dispid::PictureMeasure2).toInt(), 0);
+        QCOMPARE(control->width(), 0.0);
+        QCOMPARE(control->height(), 0.0);
+    }
+
+    void failuresCarryTheirNumber_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<bool>("notFound");
+        const int refused = test::closedPort();
+        QTest::newRow("missing file") << clip("missing.asf") << true;
+        QTest::newRow("missing file URL")
+            << QUrl::fromLocalFile(clip("missing.asf")).toString() << true;
+        QTest::newRow("http 404") << m_servers->http(QStringLiteral("missing.asf")) << true;
+        QTest::newRow("ftp 550") << m_servers->ftp(QStringLiteral("missing.asf")) << true;
+        QTest::newRow("missing redirector") << clip("missing.asr") << true;
+        QTest::newRow("redirector to a missing clip") << m_clips->redirector(
+            QStringLiteral("gone.asr"), m_servers->ftp(QStringLiteral("gone.asf")))
+                                                      << true;
+        QTest::newRow("http refused")
+            << QStringLiteral("http://127.0.0.1:%1/video.asf").arg(refused) << false;
+        QTest::newRow("ftp refused")
+            << QStringLiteral("ftp://127.0.0.1:%1/video.asf").arg(refused) << false;
+        QTest::newRow("garbage") << clip("garbage.asf") << false;
+        QTest::newRow("garbage over ftp") << m_servers->ftp(QStringLiteral("garbage.asf")) << false;
+        QTest::newRow("zero bytes") << clip("empty.asf") << false;
+        QTest::newRow("text") << clip("text.asf") << false;
+        QTest::newRow("folder") << clip("folder.asf") << false;
+        QTest::newRow("empty redirector")
+            << m_clips->redirector(QStringLiteral("empty.asr"), QString()) << false;
+        QTest::newRow("device") << QStringLiteral("av://lavfi:testsrc") << false;
+        QTest::newRow("memory") << QStringLiteral("memory://not a clip") << false;
+        QTest::newRow("redirector to another program's scheme") << m_clips->redirector(
+            QStringLiteral("scheme.asr"), QStringLiteral("lavf://") + clip("video.asf"))
+                                                                << false;
+    }
+
+    // Only a clip that does not exist fails with 0xC00C001C; nothing stays open after a failure,
+    // and no failure hangs.
+    void failuresCarryTheirNumber()
+    {
+        QFETCH(QString, media);
+        QFETCH(bool, notFound);
+        auto control = makeControl();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const std::uint32_t number = openError(*control, media);
+        QVERIFY(elapsed.elapsed() < 10000);
+        QVERIFY(number != 0);
+        QCOMPARE(number == MediaNotFoundError, notFound);
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->get(dispid::Length));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->call(dispid::Play));
+    }
+
+    // An open that hangs ends after the open limit as a failure, and the control stays usable.
+    void hungOpenEndsAfterTheLimit()
+    {
+        auto control = makeControl(2);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(openError(*control, m_servers->stalled(QStringLiteral("video.asf"))),
+            MediaTimeoutError);
+        QVERIFY(elapsed.elapsed() >= 2000);
+        QVERIFY(elapsed.elapsed() < 10000);
+        QCOMPARE(openError(*control, clip("video.asf")), 0u);
+        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
+    }
+
+    // Releasing the media and opening it again (as a second message would) gives the same clip.
+    void releasesAndOpensAgain()
+    {
+        auto control = makeControl();
+        QCOMPARE(openError(*control, clip("video.asf")), 0u);
+        control->set(dispid::Media, QString());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->get(dispid::Position));
+        control->call(dispid::Stop);
+        QCOMPARE(openError(*control, clip("video.asf")), 0u);
+        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
+        QCOMPARE(openError(*control, clip("audio.asf")), 0u);
+        QCOMPARE(control->get(dispid::Length).toDouble(), AudioLength);
+        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 0);
+    }
+
+    void stopThenSetPositionThenPlayResumesThere_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::newRow("video, local") << clip("video.asf");
+        QTest::newRow("sound only, local") << clip("audio.asf");
+        QTest::newRow("video, http") << m_servers->http(QStringLiteral("video.asf"));
+    }
+
+    // Stop never unloads: the position set while stopped is where play starts, and the
+    // position never reads below it once playing.
+    void stopThenSetPositionThenPlayResumesThere()
+    {
+        QFETCH(QString, media);
+        auto control = makeControl();
+        QWidget host;
+        control->attachView(&host);
+        QCOMPARE(openError(*control, media), 0u);
+        control->call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return position(*control) > 0.5; }, 5000));
+        QCOMPARE(state(*control), 2);
+        control->call(dispid::Stop);
+        QCOMPARE(state(*control), 0);
+        QCOMPARE(position(*control), 0.0);
+        control->set(dispid::Position, 3.0);
+        QCOMPARE(position(*control), 3.0);
+        QCOMPARE(state(*control), 0);
+        control->call(dispid::Play);
+        double lowest = 10;
+        QVERIFY(pumpUntil(
+            [&] {
+                lowest = std::min(lowest, position(*control));
+                return position(*control) > 3.3;
+            },
+            5000));
+        QCOMPARE(lowest, 3.0);
+        QCOMPARE(state(*control), 2);
+        control->call(dispid::Pause);
+        QCOMPARE(state(*control), 1);
+        const double paused = position(*control);
+        pumpUntil([] { return false; }, 200);
+        QCOMPARE(position(*control), paused);
+    }
+
+    void endReadsTheLength_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("length");
+        // The engine reads a frame short at the end of a video, beyond the length for sound.
+        QTest::newRow("video") << "video.asf" << VideoLength;
+        QTest::newRow("sound only") << "audio.asf" << AudioLength;
+    }
+
+    // At the end the position reads the length and the control holds there paused; stop and
+    // play start the clip again.
+    void endReadsTheLength()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, length);
+        auto control = makeControl();
+        QCOMPARE(openError(*control, clip(name)), 0u);
+        control->set(dispid::Position, 4.0);
+        control->call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return state(*control) != 2; }, 8000));
+        QCOMPARE(state(*control), 1);
+        QCOMPARE(position(*control), length);
+        control->call(dispid::Stop);
+        QCOMPARE(state(*control), 0);
+        QCOMPARE(position(*control), 0.0);
+        control->call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return position(*control) > 0.2; }, 5000));
+        QVERIFY(position(*control) < 2.0);
+        QCOMPARE(state(*control), 2);
+    }
+
+    // A clip cut short opens, plays to where it breaks off and ends there, within 10 s.
+    void truncatedClipPlaysToItsEnd()
+    {
+        auto control = makeControl();
+        QCOMPARE(openError(*control, clip("truncated.asf")), 0u);
+        QVERIFY(control->get(dispid::Length).toDouble() > 0);
+        control->call(dispid::Play);
+        QVERIFY(pumpUntil(
+            [&] { return position(*control) >= control->get(dispid::Length).toDouble(); }, 10000));
+        control->call(dispid::Stop);
+        QCOMPARE(state(*control), 0);
+    }
+
+    // The control and its picture area can go in either order.
+    void viewAndControlGoInEitherOrder()
+    {
+        {
+            auto control = makeControl();
+            auto host = std::make_unique<QWidget>();
+            control->attachView(host.get());
+            QCOMPARE(openError(*control, clip("video.asf")), 0u);
+            control->call(dispid::Play);
+            pumpUntil([&] { return position(*control) > 0.3; }, 5000);
+            control.reset();
+            QVERIFY(!host->findChild<QWidget*>(QStringLiteral("oNSP")));
+        }
+        auto control = makeControl();
+        auto host = std::make_unique<QWidget>();
+        control->attachView(host.get());
+        QCOMPARE(openError(*control, clip("video.asf")), 0u);
+        control->call(dispid::Play);
+        host.reset();
+        QVERIFY(pumpUntil([&] { return position(*control) > 0.5; }, 5000));
+    }
+
+    void openMediaReports_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("isMail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        const QString deleted = DeletedMessageText();
+        const QString general = OpenFailureText();
+        const QString mailTitle = QStringLiteral("Kestova");
+        const QString playerTitle = QStringLiteral("Kestova Mail Player");
+        QTest::newRow("message, missing file")
+            << clip("missing.asf") << true << deleted << mailTitle;
+        QTest::newRow("message, http 404")
+            << m_servers->http(QStringLiteral("missing.asf")) << true << deleted << mailTitle;
+        QTest::newRow("message, ftp 550")
+            << m_servers->ftp(QStringLiteral("missing.asf")) << true << deleted << mailTitle;
+        QTest::newRow("stream file, missing")
+            << clip("missing.asf") << false << general << playerTitle;
+        QTest::newRow("message, connection refused")
+            << QStringLiteral("ftp://127.0.0.1:%1/video.asf").arg(test::closedPort()) << true
+            << general << playerTitle;
+        QTest::newRow("message, garbage") << clip("garbage.asf") << true << general << playerTitle;
+        QTest::newRow("stream file, garbage")
+            << clip("garbage.asf") << false << general << playerTitle;
+    }
+
+    // A message's media is reached through its redirector, a stream file directly. The error
+    // sound plays, the message waits for OK, and nothing counts as opened.
+    void openMediaReports()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, isMail);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QTemporaryDir programDir;
+        RealRun real(programDir.path());
+        Run& run = *real.run;
+        run.gIsMail = isMail;
+        run.gMediaPath
+            = isMail ? m_clips->redirector(QStringLiteral("zorvel.asr"), location) : location;
+        run.frmEventLoop().show();
+        MessageBoxAnswerer answerer;
+        QVERIFY(!OpenMedia(run));
+        QCOMPARE(answerer.shown.size(), 1);
+        QCOMPARE(answerer.shown[0].text, text);
+        QCOMPARE(answerer.shown[0].title, title);
+        QCOMPARE(answerer.shown[0].icon, QMessageBox::Information);
+        QCOMPARE(real.sound->played.size(), 1);
+        QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, 1));
+        QVERIFY(!run.gMediaOpened);
+        QVERIFY(!run.gHasVideo);
+        QCOMPARE(run.frmEventLoop().height(), 0);
+    }
+
+    // A picture: the video window takes the control's size and stands centred on the screen.
+    void openMediaSizesTheVideoWindow()
+    {
+        QTemporaryDir programDir;
+        RealRun real(programDir.path());
+        Run& run = *real.run;
+        run.gIsMail = true;
+        run.gMediaPath = m_clips->redirector(
+            QStringLiteral("zorvel.asr"), m_servers->ftp(QStringLiteral("video.asf")));
+        run.frmEventLoop().show();
+        MessageBoxAnswerer answerer;
+        QVERIFY(OpenMedia(run));
+        QVERIFY(answerer.shown.isEmpty());
+        QVERIFY(real.sound->played.isEmpty());
+        QVERIFY(run.gMediaOpened);
+        QVERIFY(run.gHasVideo);
+        QCOMPARE(run.frmEventLoop().geometry(), QRect(480, 392, 320, 240));
+    }
+
+    // Sound only: no message, no picture, and the video window stays without height.
+    void openMediaSoundOnly()
+    {
+        QTemporaryDir programDir;
+        RealRun real(programDir.path());
+        Run& run = *real.run;
+        run.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
+        run.frmEventLoop().show();
+        const QRect before = run.frmEventLoop().geometry();
+        MessageBoxAnswerer answerer;
+        QVERIFY(OpenMedia(run));
+        QVERIFY(answerer.shown.isEmpty());
+        QVERIFY(run.gMediaOpened);
+        QVERIFY(!run.gHasVideo);
+        QCOMPARE(run.frmEventLoop().geometry(), before);
+        QCOMPARE(run.frmEventLoop().height(), 0);
+    }
+
+private:
+    QString clip(const char* name) const { return m_clips->path(QString::fromUtf8(name)); }
+    QString clip(const QString& name) const { return m_clips->path(name); }
+
+    std::unique_ptr<test::TestClips> m_clips;
+    std::unique_ptr<test::MediaServers> m_servers;
+};
+
+QTEST_MAIN(TestPlayerControl)
+#include "tst_player_control.moc"
