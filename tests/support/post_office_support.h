@@ -133,9 +133,6 @@ private:
     int m_port = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int closedPort();
-
 // Reads a whole file; empty when it does not exist.
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
