@@ -1,0 +1,203 @@
+// The picture really reaches the screen: under Xvfb with a window manager, the video window
+// shows the playing test pattern at the clip's size, centred, both from OpenMedia in this process
+// and from the real program started on a stream file.
+#include "app/run.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/nsoplay_mpv.h"
+#include "platform/twips.h"
+#include "playback/open_media.h"
+#include "tests/support/clips.h"
+#include "tests/support/scripted.h"
+#include "ui/frm_event_loop.h"
+#include "ui/window_effects.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace kestova;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        doEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void pumpFor(int ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+// A picture of one colour has one; the test pattern has many.
+int colourCount(const QImage& image)
+{
+    QSet<QRgb> colours;
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); y += 2)
+        for (int x = 0; x < pixels.width(); x += 2)
+            colours.insert(pixels.pixel(x, y));
+    return int(colours.size());
+}
+
+// What the X server shows in a rectangle of the screen.
+QImage onScreen(const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// A run with the real control and real dialogs, the clip of `media` opened by OpenMedia.
+struct PlayingRun {
+    PlayingRun(const QString& programDir, const QString& media)
+    {
+        Services services;
+        services.player = std::make_unique<MpvPlayerControl>(MpvControlSettings {});
+        services.sound = std::make_unique<test::RecordingSound>();
+        services.dialogs = std::make_unique<QtDialogs>();
+        services.programExit = std::make_unique<test::ThrowingExit>();
+        run = std::make_unique<Run>(std::move(services), programDir);
+        run->gMediaPath = media;
+        doEvents();
+        run->frmEventLoop().show();
+        opened = OpenMedia(*run);
+    }
+    NSOPlay& control() { return run->oNSP(); }
+    FrmEventLoop& window() { return run->frmEventLoop(); }
+    double position() { return control().get(dispid::Position).toDouble(); }
+
+    std::unique_ptr<Run> run;
+    bool opened = false;
+};
+
+// Where the X server has a window whose title begins so: its size and its place on the screen.
+std::optional<QRect> serverGeometry(const QString& title)
+{
+    QProcess xwininfo;
+    xwininfo.start(
+        QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-tree") });
+    if (!xwininfo.waitForFinished(10000))
+        return std::nullopt;
+    const QString tree = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    // Qt adds the application's name to the title.
+    const QRegularExpression line(QLatin1Char('"') + QRegularExpression::escape(title)
+        + QStringLiteral(R"([^"]*".*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch match = line.match(tree);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+        match.captured(2).toInt());
+}
+
+} // namespace
+
+class TestVideoX11 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_clips = std::make_unique<test::TestClips>();
+        m_clips->video();
+    }
+
+    // While the test pattern plays, the video window is covered by the picture, on the screen
+    // as well as in the widget, and the picture moves on.
+    void pictureIsDrawnCentredAtTheClipsSize()
+    {
+        QTemporaryDir programDir;
+        PlayingRun playing(programDir.path(), m_clips->video());
+        QVERIFY(playing.opened);
+        QVERIFY(playing.run->gHasVideo);
+        const QRect expected(480, 392, 320, 240);
+        QCOMPARE(playing.window().geometry(), expected);
+        playing.control().call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
+        pumpFor(200);
+        const QImage first = playing.window().grab().toImage();
+        QCOMPARE(first.size(), QSize(320, 240));
+        QVERIFY2(colourCount(first) > 20, "the video window is of one colour");
+        const QImage screen = onScreen(expected);
+        QVERIFY2(colourCount(screen) > 20, "the screen shows no picture where the window is");
+        QVERIFY(pumpUntil([&] { return playing.position() > 2.0; }, 5000));
+        pumpFor(200);
+        QVERIFY2(playing.window().grab().toImage() != first, "the picture stands still");
+    }
+
+    // After a change of display size the window takes the control's new size and the picture
+    // fills it.
+    void pictureFillsTheWindowAtDoubleSize()
+    {
+        QTemporaryDir programDir;
+        PlayingRun playing(programDir.path(), m_clips->video());
+        QVERIFY(playing.opened);
+        playing.control().set(dispid::DisplaySize, 2);
+        setTwHeight(&playing.window(), playing.control().height());
+        setTwWidth(&playing.window(), playing.control().width());
+        CenterForm(&playing.window());
+        QCOMPARE(playing.window().geometry(), QRect(320, 272, 640, 480));
+        playing.control().call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
+        pumpFor(200);
+        const QImage shown = playing.window().grab().toImage();
+        QCOMPARE(shown.size(), QSize(640, 480));
+        // Each quarter of the window shows part of the picture, none is left black.
+        for (const QRect quarter : { QRect(0, 0, 320, 240), QRect(320, 0, 320, 240),
+                 QRect(0, 240, 320, 240), QRect(320, 240, 320, 240) })
+            QVERIFY(colourCount(shown.copy(quarter)) > 5);
+    }
+
+    // The program itself, started on a stream file, shows the clip centred at its size.
+    void programShowsAStreamFileCentred()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        environment.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(
+            QStringLiteral(KESTOVA_PROGRAM_DIR "/kestova-mail-player"), { m_clips->video() });
+        QVERIFY(program.waitForStarted());
+        const QRect expected(480, 392, 320, 240);
+        std::optional<QRect> shown;
+        QVERIFY(pumpUntil(
+            [&] {
+                shown = serverGeometry(QStringLiteral("Event Loop Handler (Hidden)"));
+                return shown == expected;
+            },
+            20000));
+        QVERIFY(pumpUntil([&] { return colourCount(onScreen(expected)) > 20; }, 10000));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
+private:
+    std::unique_ptr<test::TestClips> m_clips;
+};
+
+QTEST_MAIN(TestVideoX11)
+#include "tst_video_x11.moc"
