@@ -47,12 +47,11 @@ const QByteArray& key()
     return k;
 }
 
-// The program folder of every run: the message file, its repacked copy and the redirector file
-// live there from one input to the next, so each run also replaces an old redirector file.
+// The program folder of every run: the message file and the working files live there from one
+// input to the next, so each run also replaces an old redirector file and control file.
 struct ProgramFolder {
     QTemporaryDir dir;
     QString message = dir.filePath(QStringLiteral("message.ktw"));
-    QString repacked = dir.filePath(QStringLiteral("repacked.ktw"));
 };
 
 // The record text of the stored bytes of a message.
@@ -167,14 +166,16 @@ void checkRedirector(const Run& run)
 
 // The records packed again (formatted with canonical record ends, scrambled) read back to the
 // same records: the positions of every "~" and end character stay where they were, so the
-// 16-bit limits of the reader are met again too.
+// 16-bit limits of the reader are met again too. The file round trip was taken by the input
+// itself; this one stays in memory.
 void checkRepackedReadsBack(const MailRecordTable& records)
 {
     const QByteArray text = FormatMailText(records);
-    writeFile(folder().repacked, Encrypt2(text, key()));
+    const QByteArray packed = Encrypt2(text, key());
     MailRecordTable back;
     try {
-        check(ReadMailFile(folder().repacked, back), "the repacked message holds no record", text);
+        check(ParseMailText(Encrypt2(packed, key()), back), "the repacked message holds no record",
+            text);
     } catch (const MailFormatError& e) {
         fail(e.what(), text);
     }

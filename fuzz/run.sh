@@ -5,6 +5,7 @@
 # -runs for itself). Ends with the line "fuzz: N executions, C crashes", N summed over all jobs,
 # and exits non-zero when the fuzzer found a crash.
 #   fuzz/run.sh SECONDS [LIBFUZZER-OPTION ...]
+# KESTOVA_FUZZ_BUILD names the build folder, KESTOVA_FUZZ_BUILD_JOBS the number of compile jobs.
 set -euo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [LIBFUZZER-OPTION ...]}
 shift
@@ -18,21 +19,26 @@ build=${build:-$root/build/fuzz-clang}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DCMAKE_CXX_COMPILER=clang++-14 -DKESTOVA_FUZZ=ON -DKESTOVA_SANITIZE=ON -DBUILD_TESTING=OFF \
     >/dev/null
-cmake --build "$build" --target fuzz_mail_file ktwtool --parallel "$(nproc)"
+cmake --build "$build" --target fuzz_mail_file ktwtool \
+    --parallel "${KESTOVA_FUZZ_BUILD_JOBS:-$(nproc)}"
 
 seeds=$build/seeds
 corpus=$build/corpus
 artifacts=$build/artifacts
 logs=$build/logs
-work=$build/work
-rm -rf "$seeds" "$artifacts" "$logs" "$work"
-mkdir -p "$corpus" "$artifacts" "$logs" "$work"
+rm -rf "$seeds" "$artifacts" "$logs"
+mkdir -p "$corpus" "$artifacts" "$logs"
 "$here/seeds.sh" "$build/bin/ktwtool" "$seeds"
 
 export ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The fuzzer's program folder is a temporary folder; keep it inside the build.
+# The fuzzer's program folder is a temporary folder, in memory where there is one: every input
+# writes and replaces files there.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm=$build
+work=$(mktemp -d "$shm/kestova-fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
 # Parallel jobs write their logs (fuzz-JOB.log) into the current folder.
 cd "$logs"
@@ -47,7 +53,8 @@ set -e
 shopt -s nullglob
 job_logs=("$logs"/fuzz-*.log)
 [ ${#job_logs[@]} -eq 0 ] && job_logs=("$build/fuzz.log")
-executions=$(cat "${job_logs[@]}" | awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }')
+executions=$(cat "${job_logs[@]}" \
+    | awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }')
 crashes=$(find "$artifacts" -type f | wc -l)
 echo "fuzz: $executions executions, $crashes crashes"
 if [ "$crashes" -ne 0 ]; then

@@ -33,11 +33,14 @@ pack full WHO=alice/kestova/1 SEQ=mail/42 CANDOWNLOAD=True DAYSTOKEEP=14 \
 pack who-asr WHO=a/b/c ASR=q/x/y.asf
 pack message-lines 'MESSAGE=hello\r\nthere' WHO=x
 pack names-in-any-case asr=v Asr=w message=m DaysToKeep=3
-pack tilde-value A=~
+pack tilde-value 'A=~'
 pack empty-name-value =
 pack two-asr ASR=first.asf WHO=w ASR=http://host/second.asf
 pack slashes 'WHO=ends/in/' 'SEQ=back\slash' 'ASR=a/b\c/d.asf' 'WHO=line\nfeed'
-pack code-page 'WHO=Zoë/€uro' 'MESSAGE=¡Hola! ¶ is the end'
+pack code-page 'WHO=Zoë/€uro' 'MESSAGE=¡Hola, señor!'
+pack pilcrow-in-message 'MESSAGE=ends ¶ early' WHO=after
+pack hostile-access 'HOSTNAME=host\n!sh' 'LOGINNAME=!rm -rf x' 'PASSWORD=p"a\\s$(id)`id`|' \
+    'MAILHOST=../..|x' 'ASR=ftp://h/"clip|.asf' 'WHO=a\nb' 'SEQ=1 2'
 pack unknown-records ZZZ=1 CANDOWNLOAD=False DAYSTOKEEP=0
 
 text empty ''
