@@ -23,7 +23,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halcyra"));
     QApplication::setApplicationName(QStringLiteral("Kestova Mail"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestova Mail Player"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
