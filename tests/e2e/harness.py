@@ -64,6 +64,64 @@ def pack(path, *records):
     return Path(path)
 
 
+class PostOffice:
+    """The local Post Office (tests/support/post_office.py): an FTP server on 127.0.0.1 whose home
+    holds the mail-host folder with its kt1 folder and the clips."""
+
+    def __init__(self, home, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=()):
+        self.user, self.password, self.mailhost = user, password, mailhost
+        self.home = Path(home)
+        args = [PYTHON, str(SOURCE_DIR / "tests/support/post_office.py"), "--home", str(home),
+                "--user", user, "--password", password, "--mailhost", mailhost]
+        for clip in clips:
+            args += ["--clip", str(clip)]
+        self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.port = int(self.process.stdout.readline().split()[0])
+
+    @property
+    def host(self):
+        return f"127.0.0.1 {self.port}"
+
+    def url(self, name):
+        from urllib.parse import quote
+        folder = f"{self.mailhost}/" if self.mailhost else ""
+        return (f"ftp://{quote(self.user, safe='')}:{quote(self.password, safe='')}"
+                f"@127.0.0.1:{self.port}/{folder}{name}")
+
+    def access_records(self):
+        return [f"HOSTNAME={self.host}", f"LOGINNAME={self.user}", f"PASSWORD={self.password}",
+                f"MAILHOST={self.mailhost}"]
+
+    def control_files(self):
+        return sorted((self.home / self.mailhost / "kt1" if self.mailhost else self.home / "kt1").glob("*"))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(10)
+
+
+def check_control_file(post_office, delete):
+    """The Post Office holds exactly one control file under a 17-character name."""
+    files = post_office.control_files()
+    check(len(files) == 1, f"control files on the Post Office: {[f.name for f in files]}")
+    name = files[0].name
+    check(len(name) == 17 and name.endswith(".KT1") and name[:12].isdigit() and name[12].isupper(),
+          f"remote name {name!r}")
+    text = files[0].read_bytes()
+    check(text.endswith(b"DEL: YES\r\n\r\n" if delete else b"DEL: NO\r\n\r\n"),
+          f"control file {text!r}")
+    return text
+
+
+def picture_varies(image, x, y, width, height):
+    """True when a region of a screenshot is not one uniform colour."""
+    result = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                             "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"],
+                            capture_output=True, text=True, check=True)
+    return float(result.stdout.strip() or 0) > 0.02
+
+
 class Scenario:
     """A scenario's own program folder, home, settings and output folder."""
 
@@ -110,6 +168,11 @@ class Scenario:
         subprocess.run(["import", "-window", "root", str(target)], check=False,
                        stderr=subprocess.DEVNULL)
         return target
+
+    def post_office(self, **kwargs):
+        office = PostOffice(self.root / "post office", **kwargs)
+        self.processes.append(office.process)
+        return office
 
     def close(self):
         for process in self.processes:
@@ -186,11 +249,14 @@ class Player:
         labels = [n.name for n in accessible_nodes(box) if n.getRoleName() == "label" and n.name]
         return box.name, "\n".join(labels)
 
+    def extents(self, description):
+        extents = self.find(description).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return extents.x, extents.y, extents.width, extents.height
+
     def click(self, description, button=1):
         """A real mouse click at the centre of a control, through the X server."""
-        node = self.find(description)
-        extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+        left, top, width, height = self.extents(description)
+        x, y = left + width // 2, top + height // 2
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
         time.sleep(0.1)
         subprocess.run(["xdotool", "click", str(button)], check=True)
@@ -222,10 +288,17 @@ class Player:
         return self.process.poll() is None
 
 
+def unlock_keyring(home):
+    """Starts the desktop keyring on the scenario bus, unlocked, as a desktop session has it;
+    a locked one would open its password prompt and wait for a user."""
+    env = dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(Path(home) / ".local/share"))
+    subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"e2e",
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+
 def run_scenario(name, body):
-    """Runs one scenario; exits non-zero on failure with the reason, keeping its screenshots."""
-    # The accessibility registry must run before the program starts, or Qt does not register.
-    pyatspi.Registry.getDesktop(0)
+    """Runs one scenario; gives False on failure, after printing the reason and the logs, and
+    keeps its screenshots either way."""
     scenario = Scenario(name)
     try:
         body(scenario)
@@ -235,7 +308,21 @@ def run_scenario(name, body):
         for log in sorted(scenario.output.glob("program-*.log")):
             print(f"--- {log.name}", file=sys.stderr)
             print(log.read_text(errors="replace")[-3000:], file=sys.stderr)
-        sys.exit(1)
+        return False
     finally:
         scenario.close()
     print(f"PASS {name} (screenshots in {scenario.output})")
+    return True
+
+
+def run_scenarios(*scenarios):
+    """Runs the (name, body) scenarios in turn and exits with their verdict."""
+    # The accessibility registry must run before the program starts, or Qt does not register.
+    pyatspi.Registry.getDesktop(0)
+    keyring_home = Path(tempfile.mkdtemp(prefix="kestova-e2e-keyring-"))
+    unlock_keyring(keyring_home)
+    results = [run_scenario(name, body) for name, body in scenarios]
+    shutil.rmtree(keyring_home, ignore_errors=True)
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    sys.exit(0 if all(results) else 1)

@@ -4,7 +4,7 @@ the program runs, and an empty command line answered by cancelling the Open dial
 import subprocess
 import time
 
-from harness import KTWTOOL, accessible_nodes, check, run_scenario
+from harness import KTWTOOL, accessible_nodes, check, run_scenarios
 
 UNSUPPORTED_START = "You have tried to view a file type that"
 CORRUPT = "The Kestova Mail file is corrupt and cannot be played."
@@ -57,6 +57,8 @@ def cancelled_open_dialog(scenario):
 
 
 if __name__ == "__main__":
-    run_scenario("unsupported-and-second-instance", unsupported_then_second_instance)
-    run_scenario("corrupt-message", corrupt_message)
-    run_scenario("cancelled-open-dialog", cancelled_open_dialog)
+    run_scenarios(
+        ("unsupported-and-second-instance", unsupported_then_second_instance),
+        ("corrupt-message", corrupt_message),
+        ("cancelled-open-dialog", cancelled_open_dialog),
+    )
