@@ -191,11 +191,13 @@ void FrmZorvel::gpMouseUp(int index, double x, double y)
     }
 }
 
-void FrmZorvel::DragWindow(QWidget* control, const QPoint& globalPressPos)
+void FrmZorvel::DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button)
 {
     QWidget* window = control->window();
     QWindow* handle = window->windowHandle();
-    if (handle && handle->startSystemMove())
+    // Window managers move a window only while the left button is held; a drag with another
+    // button, or without a window manager, is followed here.
+    if (button == Qt::LeftButton && handle && handle->startSystemMove())
         return;
     WindowMover::follow(window, globalPressPos);
 }
@@ -205,8 +207,10 @@ bool FrmZorvel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return false;
     // The logo is not part of the face that moves the window.
-    if (watched != m_image1)
-        DragWindow(m_pnlTop, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    if (watched != m_image1) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        DragWindow(m_pnlTop, press->globalPosition().toPoint(), press->button());
+    }
     return true;
 }
 

@@ -37,8 +37,8 @@ public:
     // over the button (edges included) it runs the button's command.
     void gpMouseUp(int index, double x, double y);
 
-    // Makes the window follow the mouse until the button is released.
-    void DragWindow(QWidget* control, const QPoint& globalPressPos);
+    // Makes the window of `control` follow the mouse until the pressed button is released.
+    void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -220,6 +220,8 @@ private Q_SLOTS:
     void clipPlaysInSkinnedWindow();
     void pauseHoldsTimeAndPlayResumesAtRoundedSecond();
     void soundOnlyClipShowsLoudspeaker();
+    void dragByFace_data();
+    void dragByFace();
     void programPlaysAndQuits();
     void closeRequestEndsProgramAsQuit();
 
@@ -342,6 +344,48 @@ void TestPlaybackX11::soundOnlyClipShowsLoudspeaker()
     QVERIFY(p.passUntil([&] { return p.status() == QLatin1String("Stopped"); }, 15000));
     QVERIFY(!status.timer1()->isActive());
     QVERIFY(status.isVisible());
+}
+
+void TestPlaybackX11::dragByFace_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("mouse");
+    QTest::newRow("status word, left button") << "lblMsg" << 1;
+    QTest::newRow("running time, right button") << "lblTime" << 3;
+}
+
+// A press on the face moves the window with the mouse until the release, with the window
+// manager doing the move.
+void TestPlaybackX11::dragByFace()
+{
+    QFETCH(QString, face);
+    QFETCH(int, mouse);
+    test::TestRun run;
+    run->gPlayerWindow = &run->frmZorvel();
+    FrmZorvel& window = run->frmZorvel();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint before = window.pos();
+    auto* control = window.findChild<QWidget*>(face);
+    const QPoint press = control->mapToGlobal(control->rect().center());
+    const QPoint to = press + QPoint(-300, -200);
+    const auto point = [](const QPoint& p) {
+        return QStringList { QString::number(p.x()), QString::number(p.y()) };
+    };
+    QVERIFY(xdotool(QStringList { QStringLiteral("mousemove") } + point(press)));
+    QVERIFY(xdotool({ QStringLiteral("mousedown"), QString::number(mouse) }));
+    QTest::qWait(300);
+    QVERIFY(
+        xdotool(QStringList { QStringLiteral("mousemove") } + point(press + QPoint(-150, -100))));
+    QTest::qWait(100);
+    QVERIFY(xdotool(QStringList { QStringLiteral("mousemove") } + point(to)));
+    QTest::qWait(300);
+    QVERIFY(xdotool({ QStringLiteral("mouseup"), QString::number(mouse) }));
+    QTRY_COMPARE(window.pos(), before + QPoint(-300, -200));
+    // Released, the window no longer follows.
+    QVERIFY(xdotool(QStringList { QStringLiteral("mousemove") } + point(press)));
+    QTest::qWait(300);
+    QCOMPARE(window.pos(), before + QPoint(-300, -200));
 }
 
 void TestPlaybackX11::programPlaysAndQuits()
