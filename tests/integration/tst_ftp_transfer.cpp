@@ -74,7 +74,8 @@ bool canUnshareNetwork()
 
 QStringList workingFiles(const PostOfficeRun& t)
 {
-    return QDir(t.dir()).entryList({ QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+    return QDir(t.dir()).entryList(
+        { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+// The Transport Complete dialog's three actions from a real message against the test Post Office,
+// through the real batch file and tnftp: what arrives on the server and what stays on the disk.
+
+#include "app/startup.h"
+#include "mail/mail_file.h"
+#include "platform/program_exit.h"
+#include "postoffice/control_file.h"
+#include "postoffice/frm_asf_delete.h"
+#include "postoffice/ftp_transfer.h"
+#include "tests/support/clips.h"
+#include "tests/support/post_office_support.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kestova;
+using namespace kestova::test;
+
+namespace {
+
+const QString Password = QStringLiteral("pa ss\"w\\d$x");
+
+// A Post Office holding a real clip, and a run opened on a message about it, read from its file
+// as start-up reads it.
+struct Office {
+    explicit Office(const QString& clipName = QStringLiteral("clip.asf"))
+        : server(options())
+    {
+        t.useRealBatchFile();
+        const QString message = t.file(QStringLiteral("hello.ktw"));
+        const QString host = QStringLiteral("127.0.0.1 %1").arg(server.port());
+        QProcess ktwtool;
+        ktwtool.start(QStringLiteral(KESTOVA_KTWTOOL),
+            { QStringLiteral("pack"), QStringLiteral("-o"), message, QStringLiteral("WHO=alice/42"),
+                QStringLiteral("SEQ=7"),
+                QStringLiteral("ASR=ftp://127.0.0.1:%1/mailhost/%2")
+                    .arg(server.port())
+                    .arg(clipName),
+                QStringLiteral("CANDOWNLOAD=True"), QStringLiteral("DAYSTOKEEP=14"),
+                QStringLiteral("HOSTNAME=") + host, QStringLiteral("LOGINNAME=postman"),
+                QStringLiteral("PASSWORD=") + Password, QStringLiteral("MAILHOST=mailhost") });
+        ktwtool.waitForFinished();
+        t->gMediaPath = message;
+        ready = server.isRunning() && ktwtool.exitCode() == 0
+            && ReadMailFile(message, t->gMailRecords);
+        IndexMailRecords(*t);
+        t->gIsMail = true;
+        t->gMediaOpened = true;
+    }
+
+    TestPostOffice::Options options()
+    {
+        TestPostOffice::Options chosen;
+        chosen.password = Password;
+        chosen.clips = { clips.video() + QStringLiteral("=clip.asf") };
+        return chosen;
+    }
+
+    // Runs OK with the option chosen; the dialog unloads itself.
+    void pressOK(int option)
+    {
+        QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+        dialog->optSelect(option)->click();
+        dialog->cmdOK()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog.isNull());
+    }
+
+    // The control files that reached kt1, by name.
+    QMap<QString, QByteArray> arrived() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(server.kt1Dir()).entryList(QDir::Files))
+            files[name] = readAll(server.kt1Dir() + QLatin1Char('/') + name);
+        return files;
+    }
+
+    QStringList workingFiles() const
+    {
+        return QDir(t.dir()).entryList(
+            { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+    }
+
+    TestClips clips;
+    TestPostOffice server;
+    PostOfficeRun t;
+    bool ready = false;
+};
+
+void compareArrived(const Office& office, const QByteArray& expected)
+{
+    const QMap<QString, QByteArray> arrived = office.arrived();
+    QCOMPARE(arrived.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{12}[A-Z]\\.KT1$"))
+                .match(arrived.firstKey())
+                .hasMatch());
+    QCOMPARE(arrived.first(), expected);
+}
+
+QStringList texts(const QList<Message>& messages)
+{
+    QStringList list;
+    for (const Message& message : messages)
+        list << message.text;
+    return list;
+}
+
+} // namespace
+
+class TestTransportActions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deleteMail();
+    void saveMail();
+    void downloadThenDelete();
+    void downloadOfAMissingClip();
+    void deleteWithAWrongPassword();
+    void quittingShowsTheDialog();
+};
+
+void TestTransportActions::deleteMail()
+{
+    Office office;
+    QVERIFY(office.ready);
+    office.pressOK(0);
+    compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
+    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(QFile::exists(ControlFilePath(*office.t)));
+    QVERIFY(office.workingFiles().isEmpty());
+    QVERIFY(office.t.dialogs->messages.isEmpty());
+}
+
+void TestTransportActions::saveMail()
+{
+    Office office;
+    QVERIFY(office.ready);
+    office.pressOK(1);
+    compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: NO\r\n\r\n");
+    QVERIFY(QFile::exists(office.t->gMailPath));
+    QVERIFY(QFile::exists(ControlFilePath(*office.t)));
+    QVERIFY(office.workingFiles().isEmpty());
+}
+
+void TestTransportActions::downloadThenDelete()
+{
+    Office office;
+    QVERIFY(office.ready);
+    const QString target = office.t.root.filePath(QStringLiteral("kept clip.asf"));
+    office.t.dialogs->saveAnswers.push_back(target);
+    office.pressOK(2);
+    QCOMPARE(readAll(target), readAll(office.clips.video()));
+    compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
+    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(!QFile::exists(ControlFilePath(*office.t)));
+    QVERIFY(office.workingFiles().isEmpty());
+    QVERIFY(office.t.dialogs->messages.isEmpty());
+}
+
+void TestTransportActions::downloadOfAMissingClip()
+{
+    Office office(QStringLiteral("gone.asf"));
+    QVERIFY(office.ready);
+    const QString target = office.t.root.filePath(QStringLiteral("gone.asf"));
+    office.t.dialogs->saveAnswers.push_back(target);
+    office.pressOK(2);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(office.arrived().isEmpty());
+    QVERIFY(QFile::exists(office.t->gMailPath));
+    QCOMPARE(office.workingFiles(), QStringList { QStringLiteral("Zorvel.r1") });
+    QCOMPARE(texts(office.t.dialogs->messages),
+        QStringList({ FtpErrorMessage(FtpFileNotFound, office.t.file(QStringLiteral("Zorvel.r1"))),
+            QStringLiteral("Failed to download file") }));
+}
+
+void TestTransportActions::deleteWithAWrongPassword()
+{
+    Office office;
+    QVERIFY(office.ready);
+    office.t->frmASFdelete().ftpConfig().Password = QStringLiteral("wrong");
+    office.pressOK(0);
+    QVERIFY(office.arrived().isEmpty());
+    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QCOMPARE(office.workingFiles(), QStringList { QStringLiteral("Zorvel.r") });
+    QCOMPARE(texts(office.t.dialogs->messages),
+        QStringList({ FtpErrorMessage(FtpLoginFailed, office.t.file(QStringLiteral("Zorvel.r"))),
+            QStringLiteral("Failed to delete mail file") }));
+}
+
+// Shut-down shows the dialog modally; the user keeps Delete Mail and presses OK.
+void TestTransportActions::quittingShowsTheDialog()
+{
+    Office office;
+    QVERIFY(office.ready);
+    bool shown = false;
+    QTimer::singleShot(100, [&] {
+        FrmASFdelete& dialog = office.t->frmASFdelete();
+        shown = dialog.isVisible();
+        dialog.cmdOK()->click();
+    });
+    try {
+        ShutDown(*office.t);
+    } catch (const ProgramEnded& ended) {
+        QCOMPARE(ended.code, 0);
+    }
+    QVERIFY(shown);
+    compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
+    QVERIFY(!QFile::exists(office.t->gMailPath));
+}
+
+QTEST_MAIN(TestTransportActions)
+#include "tst_transport_actions.moc"
