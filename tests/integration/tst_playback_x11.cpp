@@ -4,6 +4,7 @@
 // by a close request from the window manager.
 #include "app/run.h"
 #include "app/startup.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSlider>
@@ -84,13 +86,15 @@ QPoint expectedPlayerPlace(const QSize& window)
 // A run with the real control on a clip, the player window open and playback started, as
 // start-up leaves it; the test drives the monitor loop's passes itself.
 struct Playback {
-    explicit Playback(const QString& clip)
+    // With `realDialogs` the popup menu is Qt's own, for the test to answer as a user would.
+    explicit Playback(const QString& clip, bool realDialogs = false)
     {
         Services services;
         services.player = std::make_unique<MpvPlayerControl>();
-        auto dialogsOwned = std::make_unique<test::ScriptedDialogs>();
-        dialogs = dialogsOwned.get();
-        services.dialogs = std::move(dialogsOwned);
+        if (realDialogs)
+            services.dialogs = std::make_unique<QtDialogs>();
+        else
+            services.dialogs = std::make_unique<test::ScriptedDialogs>();
         services.sound = std::make_unique<test::RecordingSound>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), folder.path());
@@ -143,7 +147,6 @@ struct Playback {
     }
 
     QTemporaryDir folder;
-    test::ScriptedDialogs* dialogs;
     std::unique_ptr<Run> run;
     bool opened = false;
     MonitorValues values;
@@ -219,6 +222,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void clipPlaysInSkinnedWindow();
     void pauseHoldsTimeAndPlayResumesAtRoundedSecond();
+    void sizeMenuDoublesPicture();
     void soundOnlyClipShowsLoudspeaker();
     void dragByFace_data();
     void dragByFace();
@@ -302,6 +306,40 @@ void TestPlaybackX11::pauseHoldsTimeAndPlayResumesAtRoundedSecond()
         qPrintable(QStringLiteral("paused at %1, now at %2").arg(pausedAt).arg(p.position())));
     QVERIFY(p.passUntil([&] { return p.position() >= resumed + 1.2; }, 5000));
     QCOMPARE(p.time(), RunningTime(p.position()));
+}
+
+void TestPlaybackX11::sizeMenuDoublesPicture()
+{
+    Playback p(m_clips->video(), true);
+    QVERIFY(p.opened);
+    QVERIFY(p.passUntil([&] { return p.position() >= 1.2; }, 15000));
+    // The menu pops up at the pointer; the user picks "&Double Size" from it.
+    QStringList offered;
+    QTimer::singleShot(300, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* item : menu->actions()) {
+            if (item->isVisible())
+                offered << item->text();
+            if (item->text() == QLatin1String("&Double Size"))
+                chosen = item;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    });
+    p.click(3);
+    QCOMPARE(offered, (QStringList { "&Original Size", "&Double Size", "&Half Size" }));
+    FrmEventLoop& video = p.run->frmEventLoop();
+    QCOMPARE(video.size(), QSize(640, 480));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(video.pos(), QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
+    QVERIFY(p.window().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(p.passUntil([&] { return p.status() == QLatin1String("Playing"); }, 5000));
+    p.passFor(500);
+    const QImage shot = screenshot(QStringLiteral("double-size"));
+    QVERIFY(sameShare(shot, p.window().grab().toImage(), p.window().pos()) > 0.9);
+    QVERIFY(colours(shot.copy(QRect(video.pos(), video.size()))) > 20);
 }
 
 void TestPlaybackX11::soundOnlyClipShowsLoudspeaker()

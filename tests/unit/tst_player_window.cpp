@@ -173,7 +173,8 @@ void TestPlayerWindow::releaseRule_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
     QTest::addColumn<bool>("inside");
-    // A button of 315 x 345 twips.
+    // A button of 315 x 345 twips. Positions reach a widget in whole pixels of 15 twips, so the
+    // rule is checked to the twip here and through the window system below.
     QTest::newRow("top left corner") << 0.0 << 0.0 << true;
     QTest::newRow("bottom right edge") << 315.0 << 345.0 << true;
     QTest::newRow("one twip right") << 316.0 << 100.0 << false;
