@@ -284,8 +284,7 @@ void MpvPlayerControl::open(const QString& media)
     m_entry = startLoading(location.target);
     waitUntilLoaded(m_entry);
     readLoadedMedia();
-    if (!m_duration)
-        awaitDuration();
+    awaitDuration();
     m_loaded = true;
     resizeView();
 }
@@ -381,11 +380,12 @@ void MpvPlayerControl::readLoadedMedia()
             static_cast<int>(std::lround(width * (par > 0 ? par : 1.0))), static_cast<int>(height));
 }
 
-// A clip cut short tells its length only once its first frames are decoded.
+// A clip cut short has no length, or a length of 0, until its first packets are read: the
+// length grows from there as the engine finds more of them.
 void MpvPlayerControl::awaitDuration()
 {
     QDeadlineTimer deadline(DurationWaitMs);
-    while (!m_duration && !deadline.hasExpired()) {
+    while (m_duration.value_or(0) <= 0 && !deadline.hasExpired()) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0.05);
         if (event->event_id != MPV_EVENT_NONE)
             handleEvent(*event);

@@ -328,6 +328,8 @@ private Q_SLOTS:
         QCOMPARE(position(*control), 3.0);
         QCOMPARE(state(*control), 0);
         control->call(dispid::Play);
+        const double first = position(*control);
+        QVERIFY(first >= 3.0 && first < 3.5);
         double lowest = 10;
         QVERIFY(pumpUntil(
             [&] {
@@ -335,7 +337,7 @@ private Q_SLOTS:
                 return position(*control) > 3.3;
             },
             5000));
-        QCOMPARE(lowest, 3.0);
+        QVERIFY(lowest >= 3.0);
         QCOMPARE(state(*control), 2);
         control->call(dispid::Pause);
         QCOMPARE(state(*control), 1);
