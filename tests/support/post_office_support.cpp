@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace kestova::test {
 
 void MemoryRegistry::setRootKey(std::int32_t rootKey)

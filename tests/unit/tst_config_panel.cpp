@@ -69,8 +69,8 @@ void doubleClickHiden(FrmASFdelete& dialog)
     const QPoint at(3, 3);
     QTest::mousePress(hiden, Qt::LeftButton, {}, at);
     QTest::mouseRelease(hiden, Qt::LeftButton, {}, at);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, hiden->mapToGlobal(at),
-        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, hiden->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(hiden, &doubleClick);
     QTest::mouseRelease(hiden, Qt::LeftButton, {}, at);
 }
@@ -278,7 +278,9 @@ void TestConfigPanel::okThatTheStoreRefusesIsReported()
 
 void TestConfigPanel::savedSettingsReachALaterRun()
 {
+    // No session bus: the settings file holds everything.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
     PostOfficeRun first;
     first.useSettingsFile();
     first.openMessage({ { "ASR", "clip.asf" } });

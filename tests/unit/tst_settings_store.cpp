@@ -81,10 +81,11 @@ private Q_SLOTS:
     void savedConfigIsLoadedByALaterRun();
 };
 
-// No session bus: the store keeps everything in its file.
+// No session bus, and none started for a display: the store keeps everything in its file.
 void TestSettingsStore::initTestCase()
 {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
 }
 
 void TestSettingsStore::membersAreSetInOrder()
