@@ -20,7 +20,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QSlider>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>

@@ -129,9 +129,10 @@ FrmZorvel::FrmZorvel(Run& run)
     m_pnlTop->raise();
     m_pnlBottom->raise();
 
-    for (QWidget* face : { static_cast<QWidget*>(m_pic), static_cast<QWidget*>(m_lblTime),
-             static_cast<QWidget*>(m_lblMsg), static_cast<QWidget*>(m_image1) })
-        face->installEventFilter(this);
+    // Presses on the face and its labels move the window; those on the logo do nothing.
+    const QList<QWidget*> face = { m_pic, m_lblTime, m_lblMsg, m_image1 };
+    for (QWidget* part : face)
+        part->installEventFilter(this);
 
     setTwHeight(this, twHeight(m_pic));
     setTwWidth(this, twWidth(m_pic));
