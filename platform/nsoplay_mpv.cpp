@@ -279,10 +279,13 @@ void MpvPlayerControl::open(const QString& media)
     unload();
     if (media.isEmpty())
         return;
+    // The open limit covers the existence check and the engine's loading together.
+    const QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
     const MediaLocation location = resolveMedia(media);
-    checkMediaExists(location, m_settings.networkTimeout);
+    checkMediaExists(location,
+        std::max(0.1, std::min(deadline.remainingTime() / 1000.0, m_settings.networkTimeout)));
     m_entry = startLoading(location.target);
-    waitUntilLoaded(m_entry);
+    waitUntilLoaded(m_entry, deadline);
     readLoadedMedia();
     awaitDuration();
     m_loaded = true;
@@ -325,9 +328,8 @@ std::int64_t MpvPlayerControl::startLoading(const QString& target)
 }
 
 // Loading runs on the engine's threads; this waits for its outcome within the open limit.
-void MpvPlayerControl::waitUntilLoaded(std::int64_t entry)
+void MpvPlayerControl::waitUntilLoaded(std::int64_t entry, const QDeadlineTimer& deadline)
 {
-    QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
     bool started = false;
     for (;;) {
         if (deadline.hasExpired())

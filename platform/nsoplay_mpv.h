@@ -3,6 +3,7 @@
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_view.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPointer>
 #include <QSize>
@@ -58,7 +59,7 @@ private:
     void open(const QString& media);
     void unload();
     std::int64_t startLoading(const QString& target);
-    void waitUntilLoaded(std::int64_t entry);
+    void waitUntilLoaded(std::int64_t entry, const QDeadlineTimer& deadline);
     [[noreturn]] void abortOpen(std::uint32_t number, const QString& description);
     void awaitDuration();
     void readLoadedMedia();

@@ -272,14 +272,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PlatformError, control->call(dispid::Play));
     }
 
-    // An open that hangs ends after the open limit as a failure, and the control stays usable.
+    void hungOpenEndsAfterTheLimit_data()
+    {
+        QTest::addColumn<QString>("media");
+        QTest::newRow("body never comes") << m_servers->stalled(QStringLiteral("video.asf"));
+        QTest::newRow("server never answers") << m_servers->silent(QStringLiteral("video.asf"));
+    }
+
+    // An open that hangs, in the engine or in the existence check, ends after the open limit as
+    // a failure, and the control stays usable.
     void hungOpenEndsAfterTheLimit()
     {
+        QFETCH(QString, media);
         auto control = makeControl(2);
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(openError(*control, m_servers->stalled(QStringLiteral("video.asf"))),
-            MediaTimeoutError);
+        QCOMPARE(openError(*control, media), MediaTimeoutError);
         QVERIFY(elapsed.elapsed() >= 2000);
         QVERIFY(elapsed.elapsed() < 10000);
         QCOMPARE(openError(*control, clip("video.asf")), 0u);

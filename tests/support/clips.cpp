@@ -161,6 +161,11 @@ QString MediaServers::stalled(const QString& name) const
     return QStringLiteral("http://127.0.0.1:%1/stall/%2").arg(m_httpPort).arg(name);
 }
 
+QString MediaServers::silent(const QString& name) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/silent/%2").arg(m_httpPort).arg(name);
+}
+
 // The port was free a moment ago and is closed again: connecting to it is refused.
 int closedPort()
 {

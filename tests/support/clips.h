@@ -52,6 +52,8 @@ public:
     QString ftp(const QString& name) const;
     // Answers HEAD as for `name` but never sends the body of a GET.
     QString stalled(const QString& name) const;
+    // Answers nothing, not even HEAD.
+    QString silent(const QString& name) const;
 
 private:
     QProcess m_process;

@@ -3,7 +3,7 @@
 
 Prints "http PORT" and "ftp PORT" once both listen, and ends when its standard input closes.
 Under /stall/NAME the HTTP server answers HEAD as for NAME but never sends GET's body, which
-makes an open that hangs.
+makes an open that hangs; under /silent/NAME it answers nothing at all.
 """
 import functools
 import http.server
@@ -18,6 +18,8 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 STALL = "/stall/"
+SILENT = "/silent/"
+HANG_SECONDS = 120
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -25,6 +27,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.path.startswith(SILENT):
+            return time.sleep(HANG_SECONDS)
         if not self.path.startswith(STALL):
             return super().do_GET()
         self.path = "/" + self.path[len(STALL):]
@@ -32,9 +36,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if head:
             head.close()
         self.wfile.flush()
-        time.sleep(120)
+        time.sleep(HANG_SECONDS)
 
     def do_HEAD(self):
+        if self.path.startswith(SILENT):
+            return time.sleep(HANG_SECONDS)
         if self.path.startswith(STALL):
             self.path = "/" + self.path[len(STALL):]
         return super().do_HEAD()
