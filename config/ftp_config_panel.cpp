@@ -112,6 +112,8 @@ FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
     nameControl(this, QStringLiteral("fraFTPHost"));
     setFont(arial(true));
     setTwGeometry(this, 195, 3000, 5430, 2670);
+    // The panel covers the option buttons and OK while it is shown.
+    setAutoFillBackground(true);
     makeLabel(
         this, QStringLiteral("Label4"), QStringLiteral("&Host Name:"), 360, 360, 1095, m_host);
     makeLabel(
