@@ -144,11 +144,11 @@ void TestPlayerWindow::prepare_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("hasVideo");
     QTest::addColumn<bool>("stream");
-    QTest::newRow("asf lower case") << "/tmp/clip.asf" << true << true;
-    QTest::newRow("redirector") << "/opt/kestova/zorvel.ASR" << false << true;
+    QTest::newRow("asf lower case") << "clips/clip.asf" << true << true;
+    QTest::newRow("redirector") << "program/zorvel.ASR" << false << true;
     QTest::newRow("asf without a dot") << "clipasf" << true << true;
     QTest::newRow("exactly ASF") << "ASF" << true << true;
-    QTest::newRow("message") << "/tmp/hello.KTW" << true << false;
+    QTest::newRow("message") << "mail/hello.KTW" << true << false;
     QTest::newRow("short path") << "sf" << false << false;
 }
 
