@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace kestova {
@@ -422,12 +421,31 @@ void MpvPlayerControl::setPaused(bool paused)
 
 void MpvPlayerControl::seekTo(double seconds)
 {
-    const double target = std::clamp(seconds, 0.0, m_duration.value_or(seconds));
+    const double target = std::max(0.0, std::min(seconds, m_duration.value_or(seconds)));
     const QByteArray where = QByteArray::number(target, 'f', 3);
     command({ "seek", where.constData(), "absolute+exact" });
     m_requested = target;
     m_holdRequested = true;
     m_seekPending = true;
+    m_seekStarted.start();
+}
+
+// The engine takes a seek in a stream it cannot seek in (beyond what it has cached of a server
+// without ranges) and then never restarts: after the network limit the control stops waiting.
+bool MpvPlayerControl::seekPending()
+{
+    if (m_seekPending
+        && m_seekStarted.hasExpired(static_cast<qint64>(m_settings.networkTimeout * 1000)))
+        m_seekPending = false;
+    return m_seekPending;
+}
+
+void MpvPlayerControl::holdPosition()
+{
+    if (m_holdRequested)
+        return;
+    m_requested = currentPosition();
+    m_holdRequested = true;
 }
 
 void MpvPlayerControl::requireStream() const
@@ -455,10 +473,7 @@ void MpvPlayerControl::pause()
     if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
         m_timePos = now;
     m_intent = Intent::Paused;
-    if (!m_holdRequested) {
-        m_requested = currentPosition();
-        m_holdRequested = true;
-    }
+    holdPosition();
 }
 
 // The engine's own stop would unload the clip; ours pauses at the start and remembers.
@@ -467,11 +482,11 @@ void MpvPlayerControl::stop()
     if (!m_loaded)
         return;
     drainEvents();
+    if (!m_ended) {
+        setPaused(true);
+        seekTo(0);
+    }
     m_intent = Intent::Stopped;
-    if (m_ended)
-        return;
-    setPaused(true);
-    seekTo(0);
 }
 
 void MpvPlayerControl::setDisplaySize(const QVariant& value)
@@ -485,10 +500,11 @@ void MpvPlayerControl::setDisplaySize(const QVariant& value)
 }
 
 // At its end the engine reads a frame short for video and beyond the length for sound; the
-// end flag is asked for directly, as a cached one can miss a quick return to the end.
+// end flag is asked for directly, as a cached one can miss a quick return to the end. Until a
+// seek has been carried out the flag still tells of the place the seek left.
 bool MpvPlayerControl::atEnd()
 {
-    return flagProperty(m_mpv, "eof-reached");
+    return !m_ended && !seekPending() && flagProperty(m_mpv, "eof-reached");
 }
 
 double MpvPlayerControl::position()
@@ -503,13 +519,13 @@ double MpvPlayerControl::currentPosition()
     const double end = m_duration.value_or(0);
     // The engine reads early right after a seek (even below 0 for sound): hold the set
     // position until playback has passed it.
-    if (m_holdRequested && m_intent == Intent::Playing && !m_seekPending && m_timePos
+    if (m_holdRequested && m_intent == Intent::Playing && !seekPending() && m_timePos
         && *m_timePos >= m_requested)
         m_holdRequested = false;
     double seconds = 0;
     if (m_holdRequested)
         seconds = m_requested;
-    else if (!m_ended && atEnd())
+    else if (atEnd())
         seconds = end;
     else
         seconds = m_timePos.value_or(0);

@@ -4,6 +4,7 @@
 #include "platform/nsoplay_view.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QSize>
@@ -69,6 +70,8 @@ private:
     void command(std::initializer_list<const char*> words);
     void setPaused(bool paused);
     void seekTo(double seconds);
+    bool seekPending();
+    void holdPosition();
     void play();
     void pause();
     void stop();
@@ -106,6 +109,7 @@ private:
     std::optional<double> m_duration;
     std::optional<double> m_timePos;
     bool m_seekPending = false;
+    QElapsedTimer m_seekStarted;
     // Until playback has really moved on from a set position, the position reads as that.
     bool m_holdRequested = false;
     double m_requested = 0;
