@@ -33,15 +33,25 @@ def quit_to_dialog(scenario, player):
     scenario.screenshot("transport-complete")
 
 
-def delete_mail(scenario):
-    clip = make_clip(scenario.root / "hello.asf")
+def play_message(scenario, *extra, seconds=3):
+    """A message whose clip lies on a fresh Post Office, played until Quit brings the dialog."""
+    clip = make_clip(scenario.root / "hello.asf", seconds=seconds)
     office = scenario.post_office(clips=[clip])
-    message = message_for(scenario, office)
+    message = message_for(scenario, office, *extra)
     player = scenario.start(message)
     play_until_running(scenario, player)
     quit_to_dialog(scenario, player)
-    player.press("optSelect(0)")
+    return clip, office, message, player
+
+
+def choose(player, option):
+    player.press(f"optSelect({option})")
     player.press("cmdOK")
+
+
+def delete_mail(scenario):
+    _, office, message, player = play_message(scenario, seconds=5)
+    choose(player, 0)
     check(player.wait_exit(60) == 0, "the program did not end cleanly")
     check(not message.exists(), "the message file is still there")
     text = check_control_file(office, delete=True)
@@ -50,30 +60,18 @@ def delete_mail(scenario):
 
 
 def save_mail(scenario):
-    clip = make_clip(scenario.root / "hello.asf", seconds=3)
-    office = scenario.post_office(clips=[clip])
-    message = message_for(scenario, office, "DAYSTOKEEP=14")
-    player = scenario.start(message)
-    play_until_running(scenario, player)
-    quit_to_dialog(scenario, player)
+    _, office, message, player = play_message(scenario, "DAYSTOKEEP=14")
     caption = player.find("optSelect(1)").name
     check("Save the Kestova Mail for 14 days." in caption, f"caption {caption!r}")
-    player.press("optSelect(1)")
-    player.press("cmdOK")
+    choose(player, 1)
     check(player.wait_exit(60) == 0, "the program did not end cleanly")
     check(message.exists(), "Save removed the message file")
     check_control_file(office, delete=False)
 
 
 def download_then_delete(scenario):
-    clip = make_clip(scenario.root / "hello.asf", seconds=3)
-    office = scenario.post_office(clips=[clip])
-    message = message_for(scenario, office, "CANDOWNLOAD=True")
-    player = scenario.start(message)
-    play_until_running(scenario, player)
-    quit_to_dialog(scenario, player)
-    player.press("optSelect(2)")
-    player.press("cmdOK")
+    clip, office, message, player = play_message(scenario, "CANDOWNLOAD=True")
+    choose(player, 2)
     player.find("cmdlgASFdelete", timeout=30)
     scenario.screenshot("save-as")
     target = scenario.root / "downloads" / "kept clip.asf"
@@ -129,8 +127,7 @@ def invalid_configuration(scenario):
     wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
     settings = (scenario.home / ".config/Halcyra/Kestova Mail.ini")
     check(settings.exists() and office.host in settings.read_text(), "the settings were not saved")
-    player.press("optSelect(0)")
-    player.press("cmdOK")
+    choose(player, 0)
     check(player.wait_exit(60) == 0, "the program did not end cleanly")
     check_control_file(office, delete=True)
 

@@ -24,6 +24,17 @@ QList<QByteArray> flatten(const MailRecordTable& records)
     return out;
 }
 
+// Writes a message of `text`, reads it into the run and indexes it, as start-up does.
+QString readAndIndex(test::TestRun& run, const QByteArray& text)
+{
+    const QString message = run.writeMessage(QStringLiteral("m.ktw"), text);
+    run->gMediaPath = message;
+    if (!ReadMailFile(message, run->gMailRecords))
+        qFatal("the test message does not read");
+    IndexMailRecords(*run);
+    return message;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -165,11 +176,7 @@ void TestMailFile::indexWritesRedirector()
     old.write("an older and much longer location\r\n\r\n");
     old.close();
 
-    const QString message = run.writeMessage(QStringLiteral("m.ktw"),
-        "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
-    run->gMediaPath = message;
-    QVERIFY(ReadMailFile(message, run->gMailRecords));
-    IndexMailRecords(*run);
+    const QString message = readAndIndex(run, "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
 
     QCOMPARE(run->mailIndex.WHO, 1);
     QCOMPARE(run->mailIndex.ASR, 2);
@@ -183,11 +190,7 @@ void TestMailFile::indexWritesRedirector()
 void TestMailFile::duplicatesKeepLastPosition()
 {
     test::TestRun run;
-    const QString message = run.writeMessage(QStringLiteral("m.ktw"),
-        "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
-    run->gMediaPath = message;
-    QVERIFY(ReadMailFile(message, run->gMailRecords));
-    IndexMailRecords(*run);
+    readAndIndex(run, "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
     QCOMPARE(run->mailIndex.SEQ, 3);
     QCOMPARE(run->mailIndex.ASR, 4);
     QCOMPARE(run->mailIndex.MAILHOST, 5);
