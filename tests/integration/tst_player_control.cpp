@@ -30,11 +30,12 @@ namespace {
 constexpr double VideoLength = 5.092; // as the engine reads the ASF header of the 5 s clip
 constexpr double AudioLength = 5.015;
 
-std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout = 20)
+std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout = 20, bool video = true)
 {
     MpvControlSettings settings;
     settings.openTimeout = openTimeout;
     settings.networkTimeout = 5;
+    settings.video = video;
     return std::make_unique<MpvPlayerControl>(settings);
 }
 
@@ -312,9 +313,11 @@ private Q_SLOTS:
     void stopThenSetPositionThenPlayResumesThere_data()
     {
         QTest::addColumn<QString>("media");
-        QTest::newRow("video, local") << clip("video.asf");
-        QTest::newRow("sound only, local") << clip("audio.asf");
-        QTest::newRow("video, http") << m_servers->http(QStringLiteral("video.asf"));
+        QTest::addColumn<bool>("video");
+        QTest::newRow("video, local") << clip("video.asf") << true;
+        QTest::newRow("sound only, local") << clip("audio.asf") << true;
+        QTest::newRow("video, http") << m_servers->http(QStringLiteral("video.asf")) << true;
+        QTest::newRow("video, no video output") << clip("video.asf") << false;
     }
 
     // Stop never unloads: the position set while stopped is where play starts, and the
@@ -322,7 +325,8 @@ private Q_SLOTS:
     void stopThenSetPositionThenPlayResumesThere()
     {
         QFETCH(QString, media);
-        auto control = makeControl();
+        QFETCH(bool, video);
+        auto control = makeControl(20, video);
         QWidget host;
         control->attachView(&host);
         QCOMPARE(openError(*control, media), 0u);
