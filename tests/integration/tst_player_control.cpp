@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -71,6 +72,43 @@ double position(NSOPlay& control)
 int state(NSOPlay& control)
 {
     return control.get(dispid::PlayState).toInt();
+}
+
+// What a run of members gives: states, positions in whole seconds, shown widths, failures.
+QStringList observe(NSOPlay& control, const QString& media)
+{
+    QStringList seen;
+    const auto look = [&](const char* step) {
+        seen << QStringLiteral("%1: state %2, at %3 s, %4 twips wide")
+                    .arg(QLatin1String(step))
+                    .arg(state(control))
+                    .arg(std::floor(position(control)))
+                    .arg(control.width());
+    };
+    control.set(dispid::Media, media);
+    look("opened");
+    control.set(dispid::Position, 3.0);
+    look("set to 3 s while stopped");
+    control.call(dispid::Play);
+    seen << QStringLiteral("playing: state %1").arg(state(control));
+    control.call(dispid::Pause);
+    look("paused");
+    control.call(dispid::Stop);
+    look("stopped");
+    control.call(dispid::Pause);
+    look("paused while stopped");
+    control.set(dispid::Position, 60.0);
+    seen << QStringLiteral("set beyond the end: at %1 s").arg(position(control));
+    control.set(dispid::DisplaySize, 2);
+    look("double size");
+    try {
+        control.set(dispid::DisplaySize, 3);
+    } catch (const PlatformError&) {
+        seen << QStringLiteral("display size 3 refused");
+    }
+    control.set(dispid::DisplaySize, 1);
+    look("half size");
+    return seen;
 }
 
 // Answers every message box of the run from a timer, as a user pressing OK, and keeps what it
@@ -422,6 +460,16 @@ private Q_SLOTS:
         control->call(dispid::Play);
         host.reset();
         QVERIFY(pumpUntil([&] { return position(*control) > 0.5; }, 5000));
+    }
+
+    // The stand-in that the unit tests of the commands and the monitor use answers a run of
+    // members as the real control does.
+    void scriptedControlAnswersLikeTheRealOne()
+    {
+        auto real = makeControl();
+        test::ScriptedControl scripted;
+        scripted.length = VideoLength;
+        QCOMPARE(observe(scripted, clip("video.asf")), observe(*real, clip("video.asf")));
     }
 
     void openMediaReports_data()

@@ -63,7 +63,8 @@ QAction* ScriptedDialogs::popupMenu(QMenu* menu, const QPoint&)
 static void failIfScripted(const QSet<int>& failing, int dispId)
 {
     if (failing.contains(dispId))
-        throw PlatformError(0x80020009, QStringLiteral("scripted failure of member %1").arg(dispId));
+        throw PlatformError(
+            0x80020009, QStringLiteral("scripted failure of member %1").arg(dispId));
 }
 
 QVariant ScriptedControl::get(int dispId)
@@ -142,17 +143,17 @@ static double scaled(int pixels, int displaySize)
     return std::round(pixels * factor) * TwipsPerPixel;
 }
 
-double ScriptedControl::width() { return scaled(pictureWidth, displaySize); }
-double ScriptedControl::height() { return scaled(pictureHeight, displaySize); }
-void ScriptedControl::attachView(QWidget* view) { host = view; }
-
-void ScriptedControl::advance(double seconds)
+double ScriptedControl::width()
 {
-    if (state != 2)
-        return;
-    position = std::min(position + seconds, length);
-    if (position >= length)
-        state = 1;
+    return scaled(pictureWidth, displaySize);
+}
+double ScriptedControl::height()
+{
+    return scaled(pictureHeight, displaySize);
+}
+void ScriptedControl::attachView(QWidget* view)
+{
+    host = view;
 }
 
 TestRun::TestRun()
@@ -171,7 +172,8 @@ TestRun::TestRun()
     services.player = std::move(controlOwned);
     services.clock = std::move(clockOwned);
     services.programExit = std::make_unique<ThrowingExit>();
-    services.instance = std::make_unique<InstanceGuard>(programDir.filePath(QStringLiteral(".lock")));
+    services.instance
+        = std::make_unique<InstanceGuard>(programDir.filePath(QStringLiteral(".lock")));
     run = std::make_unique<Run>(std::move(services), programDir.path());
 }
 

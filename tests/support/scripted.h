@@ -107,10 +107,6 @@ public:
     QList<QPair<int, QVariant>> sets;
     // The video window the picture area was placed on.
     QPointer<QWidget> host;
-
-    // Lets playback run on: while playing, the position moves by `seconds`; at the end it reads
-    // the length and the state turns to 1, as the real control holds the last picture, paused.
-    void advance(double seconds);
 };
 
 // A run with scripted services and a temporary program folder.
