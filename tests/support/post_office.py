@@ -16,7 +16,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -43,7 +43,7 @@ def stalling_server():
     return listener.getsockname()[1]
 
 
-def ftp_server(args):
+def ftp_server(args, data_channel=DTPHandler):
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
 
@@ -52,6 +52,7 @@ def ftp_server(args):
         auth_failed_timeout = 0
 
     Handler.authorizer = authorizer
+    Handler.dtp_handler = data_channel
     server = FTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.address[1]

@@ -202,7 +202,9 @@ TestPostOffice::TestPostOffice()
 TestPostOffice::TestPostOffice(const Options& chosen)
     : options(chosen)
 {
-    QStringList args { QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/post_office.py"),
+    const QString server = options.fault.isEmpty() ? QStringLiteral("post_office.py")
+                                                   : QStringLiteral("faulty_post_office.py");
+    QStringList args { QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/") + server,
         QStringLiteral("--home"), m_home.path(), QStringLiteral("--user"), options.user,
         QStringLiteral("--password"), options.password, QStringLiteral("--mailhost"),
         options.mailHost };
@@ -210,6 +212,8 @@ TestPostOffice::TestPostOffice(const Options& chosen)
         args << QStringLiteral("--clip") << clip;
     if (options.stall)
         args << QStringLiteral("--stall");
+    if (!options.fault.isEmpty())
+        args << QStringLiteral("--fault") << options.fault;
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("/usr/bin/python3"), args);
     while (m_server.waitForReadyRead(10000) && !m_server.canReadLine()) { }

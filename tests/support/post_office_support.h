@@ -103,7 +103,8 @@ public:
 // The records of a message, from NAME, VALUE pairs.
 MailRecordTable recordsOf(const QList<std::pair<QByteArray, QByteArray>>& records);
 
-// The test Post Office (tests/support/post_office.py) on 127.0.0.1, serving a temporary home.
+// The test Post Office (tests/support/post_office.py) on 127.0.0.1, serving a temporary home;
+// with a fault, the misbehaving one (tests/support/faulty_post_office.py).
 class TestPostOffice {
 public:
     struct Options {
@@ -112,6 +113,8 @@ public:
         QString mailHost = QStringLiteral("mailhost");
         QStringList clips; // FILE or FILE=REMOTE
         bool stall = false;
+        // A fault of tests/support/faulty_post_office.py ("drop-upload", "slow=RATE", ...).
+        QString fault;
     };
     explicit TestPostOffice(const Options& options);
     TestPostOffice();

@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""A test Post Office that misbehaves: the FTP server of post_office.py with one fault.
+
+    faulty_post_office.py --fault FAULT [the options of post_office.py]
+
+FAULT is one of:
+    silent              accepts connections and never answers
+    drop-upload         an upload's first bytes arrive, then both connections are reset
+    drop-download       a download's first bytes are sent, then both connections are reset
+    stall-download      a download's first bytes are sent, then the server sends nothing more
+                        and keeps both connections open
+    full-upload=CODE    an upload's data is taken and thrown away, and the reply is the disk-full
+                        reply CODE (452 or 552) instead of 226
+    full-download=CODE  a download's first bytes are sent, then the data connection closes and
+                        the reply is CODE (451 or 452)
+    slow=RATE           every transfer runs steadily at RATE bytes a second, in ten pieces a
+                        second
+
+Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
+closes.
+"""
+import argparse
+import os
+import socket
+import struct
+import sys
+import time
+
+from pyftpdlib.handlers import DTPHandler
+from pyftpdlib.log import logger
+
+import post_office
+
+# How much of a transfer passes before the fault strikes.
+FIRST_BYTES = 16384
+
+REPLIES = {
+    "451": "451 Requested action aborted: local error in processing.",
+    "452": "452 Insufficient storage space in system.",
+    "552": "552 Requested file action aborted. Exceeded storage allocation.",
+}
+
+
+def reset(channel):
+    """Closes a connection with a reset instead of an orderly end."""
+    try:
+        channel.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    except OSError:
+        pass
+    channel.close()
+
+
+def faulty_dtp(fault, argument):
+    """The data channel class that carries the fault."""
+
+    class FaultyDTP(DTPHandler):
+        moved = 0
+
+        def use_sendfile(self):
+            # Every byte sent passes through send(), where the fault strikes.
+            return False
+
+        def drop(self):
+            self._resp = None
+            command = self.cmd_channel
+            reset(self)
+            reset(command)
+
+        def recv(self, buffer_size):
+            if fault == "slow":
+                time.sleep(0.1)
+                buffer_size = max(1, min(buffer_size, argument // 10))
+            chunk = super().recv(buffer_size)
+            self.moved += len(chunk)
+            if fault == "drop-upload" and chunk:
+                self.drop()
+                return b""
+            return chunk
+
+        def send(self, data):
+            if fault == "slow":
+                time.sleep(0.1)
+                data = data[: max(1, argument // 10)]
+            elif fault in ("drop-download", "stall-download", "full-download"):
+                data = data[: max(0, FIRST_BYTES - self.moved)]
+            sent = super().send(data) if data else 0
+            self.moved += sent
+            if self.moved >= FIRST_BYTES and not self._closed:
+                self.strike()
+            return sent
+
+        def strike(self):
+            if fault == "drop-download":
+                self.drop()
+            elif fault == "stall-download":
+                # Off the loop: neither connection hears from the server again.
+                self.del_channel()
+                self.cmd_channel.del_channel()
+            elif fault == "full-download":
+                self._resp = (REPLIES[str(argument)], logger.warning)
+                self.transfer_finished = False
+                self.close()
+
+        def close(self):
+            if fault == "full-upload" and self.receive and not self._closed:
+                self._resp = (REPLIES[str(argument)], logger.warning)
+                self.transfer_finished = False
+                name = self.file_obj.name if self.file_obj else None
+                super().close()
+                if name and os.path.exists(name):
+                    os.remove(name)
+                return
+            super().close()
+
+    return FaultyDTP
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--fault", required=True)
+    parser.add_argument("--home", required=True)
+    parser.add_argument("--user", default="postman")
+    parser.add_argument("--password", default="")
+    parser.add_argument("--mailhost", default="")
+    parser.add_argument("--clip", action="append", default=[])
+    args = parser.parse_args()
+    fault, _, value = args.fault.partition("=")
+    post_office.prepare(args)
+    if fault == "silent":
+        port = post_office.stalling_server()
+    else:
+        argument = int(value) if value else 0
+        port = post_office.ftp_server(args, faulty_dtp(fault, argument))
+    print(port, args.home, flush=True)
+    sys.stdin.read()
+
+
+if __name__ == "__main__":
+    main()
