@@ -1,6 +1,7 @@
 // The settings store against a real Secret Service: gnome-keyring on a session bus of its own
 // (run through with_keyring.sh). The two passwords go to the keyring, the rest to the file.
 
+#include "build_settings.h"
 #include "config/settings_store.h"
 #include "platform/registry_store.h"
 #include "tests/support/post_office_support.h"
@@ -67,13 +68,14 @@ void TestKeyring::secretsGoToTheKeyring()
     PostOfficeRun t;
     t.useSettingsFile();
     const FtpConfig config { QStringLiteral("127.0.0.1 2121"), QStringLiteral("postman"),
-        QStringLiteral("s3cr3t pa\u00df"), QStringLiteral("KM4P7X2Q9R"), QStringLiteral("mh") };
+        QStringLiteral("s3cr3t pa\u00df"), QString::fromLatin1(build::DefaultAccessPassword),
+        QStringLiteral("mh") };
     SaveFtpConfig(*t, config);
 
     const QByteArray file = readAll(t.settingsFile());
     QVERIFY(file.contains("postman"));
     QVERIFY(!file.contains("s3cr3t"));
-    QVERIFY(!file.contains("KM4P7X2Q9R"));
+    QVERIFY(!file.contains(build::DefaultAccessPassword));
     QCOMPARE(inKeyring(settings::FtpPassword), config.Password);
     QCOMPARE(inKeyring(settings::FtpHostAccessPassword), config.AccessPassword);
 
