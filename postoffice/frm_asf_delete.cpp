@@ -46,6 +46,17 @@ bool blank(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
+// The clip's name as the Save As dialog proposes it: a name for a file in the folder the dialog
+// opens. A message may name its clip with control characters (line breaks included), or as "."
+// or ".."; those characters are left out, and such a name proposes nothing.
+QString proposedName(QString clip)
+{
+    clip.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (clip == QLatin1String(".") || clip == QLatin1String(".."))
+        return {};
+    return clip;
+}
+
 void removeOrFail(const QString& path)
 {
     QFile file(path);
@@ -232,7 +243,8 @@ bool FrmASFdelete::downloadThenDelete()
 {
     const QString clip
         = fromCodePage(AfterLastSlash(recordValue(m_run.gMailRecords, m_run.mailIndex.ASR)));
-    const std::optional<QString> target = m_run.dialogs().saveFile(m_run.workDir(), clip);
+    const std::optional<QString> target
+        = m_run.dialogs().saveFile(m_run.workDir(), proposedName(clip));
     if (!target || QFileInfo(*target).fileName().isEmpty())
         return false;
     ShowTransferWindow(m_run);
