@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""The real program keeps the two passwords to itself. After Delete, Save and Download, and after
+failed transfers, neither the FTP password nor the access password is in the program's output, in
+a file that the run left in the program folder or the temporary folder, or in the settings file,
+which is owner-only (the desktop keyring of the scenario holds them)."""
+import os
+import re
+import stat
+import time
+
+from harness import BINARY_DIR, check, check_control_file, make_clip, pack, run_scenarios, wait_for
+
+FTP_PASSWORD = "E2e-Ft9 s3cret"
+
+
+def access_password():
+    """The access password that the configuration panel stores, a build setting."""
+    header = (BINARY_DIR / "generated/build_settings.h").read_text()
+    return re.search(r'DefaultAccessPassword\[\] = R"kestova\((.*)\)kestova"', header).group(1)
+
+
+def forms(secret):
+    """A secret as typed, and with every byte escaped as the batch file hands it to tnftp."""
+    plain = secret.encode()
+    return [plain, b"".join(b"\\" + bytes([byte]) for byte in plain)]
+
+
+def files_under(folder):
+    return [path for path in folder.rglob("*") if path.is_file() and not path.is_symlink()]
+
+
+class Watch:
+    """What a scenario's run may leave behind: its output, the files it creates or changes in the
+    program folder, and everything in a temporary folder of its own."""
+
+    def __init__(self, scenario):
+        self.scenario = scenario
+        self.temp = scenario.root / "tmp"
+        self.temp.mkdir()
+        os.environ["TMPDIR"] = str(self.temp)
+        self.shipped = {path: path.stat().st_mtime_ns for path in files_under(scenario.program)}
+
+    def settings(self):
+        return self.scenario.home / ".config/Halcyra/Kestova Mail.ini"
+
+    def places(self):
+        left = [path for path in files_under(self.scenario.program)
+                if self.shipped.get(path) != path.stat().st_mtime_ns]
+        logs = sorted(self.scenario.output.glob("program-*.log"))
+        settings = [self.settings()] if self.settings().exists() else []
+        return logs + left + files_under(self.temp) + settings
+
+    def check(self, *transcripts):
+        """No secret anywhere the run wrote; the transcripts named are among what was searched."""
+        places = self.places()
+        names = {path.name for path in places}
+        for transcript in transcripts:
+            check(transcript in names, f"the transcript {transcript} was not left")
+        secrets = {"the FTP password": FTP_PASSWORD, "the access password": access_password()}
+        found = [f"{path}: {what}" for path in places for what, secret in secrets.items()
+                 for form in forms(secret) if form in path.read_bytes()]
+        check(not found, "secrets found: " + ", ".join(found))
+        if self.settings().exists():
+            mode = stat.S_IMODE(self.settings().stat().st_mode)
+            check(mode == 0o600, f"the settings file has mode {mode:o}")
+        print(f"secrets found: 0 in {len(places)} places: " + ", ".join(path.name for path in places))
+
+
+def message(scenario, office, *access):
+    """A message about the local clip hello.asf, which the Post Office holds too."""
+    clip = scenario.root / "hello.asf"
+    return pack(scenario.root / "hello.ktw", "WHO=demo/alice", "SEQ=12", f"ASR={clip}",
+                "CANDOWNLOAD=True", *access)
+
+
+def playing(scenario, *access, clip_on_office=True, password=FTP_PASSWORD):
+    clip = make_clip(scenario.root / "hello.asf", seconds=3)
+    office = scenario.post_office(password=password, clips=[clip] if clip_on_office else [])
+    watch = Watch(scenario)
+    records = access or (f"HOSTNAME={office.host}", f"LOGINNAME={office.user}",
+                         f"PASSWORD={FTP_PASSWORD}", f"MAILHOST={office.mailhost}")
+    player = scenario.start(message(scenario, office, *records))
+    player.wait_text("lblMsg", lambda t: t == "Playing", timeout=40)
+    return office, watch, player
+
+
+def quit_and_choose(player, option):
+    player.click("gp(4)")
+    player.find("frmASFdelete", timeout=30)
+    time.sleep(0.3)
+    player.press(f"optSelect({option})")
+    player.press("cmdOK")
+
+
+def save_as(scenario, player):
+    player.find("cmdlgASFdelete", timeout=30)
+    target = scenario.root / "downloads" / "kept clip.asf"
+    target.parent.mkdir()
+    player.key("ctrl+a")
+    player.type_text(str(target))
+    player.key("Return")
+    return target
+
+
+def answer_messages(player, count):
+    """Answers `count` message boxes in turn; gives their texts."""
+    texts = []
+    for _ in range(count):
+        _, text = player.message_box(timeout=40)
+        texts.append(text)
+        player.key("Return")
+        wait_for("the message box to close",
+                 lambda: not player.exists("msgBox") or player.message_box()[1] != text)
+    return texts
+
+
+def delete(scenario):
+    office, watch, player = playing(scenario)
+    quit_and_choose(player, 0)
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check_control_file(office, delete=True)
+    watch.check()
+
+
+def download(scenario):
+    office, watch, player = playing(scenario)
+    quit_and_choose(player, 2)
+    target = save_as(scenario, player)
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(target.exists(), "the clip was not downloaded")
+    check_control_file(office, delete=True)
+    watch.check()
+
+
+def delete_with_a_wrong_password(scenario):
+    office, watch, player = playing(scenario, password="another password")
+    quit_and_choose(player, 0)
+    texts = answer_messages(player, 2)
+    check("report error #30" in texts[0], f"messages {texts!r}")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    watch.check("Zorvel.r")
+
+
+def download_of_a_missing_clip(scenario):
+    office, watch, player = playing(scenario, clip_on_office=False)
+    quit_and_choose(player, 2)
+    save_as(scenario, player)
+    texts = answer_messages(player, 2)
+    check("report error #40" in texts[0], f"messages {texts!r}")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    watch.check("Zorvel.r1")
+
+
+def panel_then_save(scenario):
+    """The settings typed into the panel (with the access password it stores) are kept by the
+    keyring; the settings file holds the rest."""
+    office, watch, player = playing(scenario, "DAYSTOKEEP=5")
+    player.click("gp(4)")
+    _, text = player.message_box(timeout=30)
+    check(text.startswith("Your Configuration is invalid."), f"text {text!r}")
+    player.key("Return")
+    player.find("fraFTPHost")
+    # The panel cannot set a mail host: kt1 is then looked for in the login's own folder.
+    for value in (office.host, office.user, FTP_PASSWORD):
+        player.type_text(value)
+        player.key("Tab")
+    player.press("cmd(0)")
+    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
+    check(office.host in watch.settings().read_text(), "the settings were not saved")
+    player.press("optSelect(1)")
+    player.press("cmdOK")
+    texts = answer_messages(player, 2)
+    check("report error #40" in texts[0], f"messages {texts!r}")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    watch.check("Zorvel.r")
+
+
+if __name__ == "__main__":
+    run_scenarios(
+        ("secrets-delete", delete),
+        ("secrets-download", download),
+        ("secrets-wrong-password", delete_with_a_wrong_password),
+        ("secrets-missing-clip", download_of_a_missing_clip),
+        ("secrets-panel-then-save", panel_then_save),
+    )
