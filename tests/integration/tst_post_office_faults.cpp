@@ -21,17 +21,18 @@ using namespace kestova::test;
 namespace {
 
 // The batch file's limits for this test: a connection that stalls for 2 s ends, and a run ends
-// after 8 s whatever it does.
+// after 12 s whatever it does.
 constexpr int StallSeconds = 2;
-constexpr int LimitSeconds = 8;
-// tnftp gives up after twice the stall time; `timeout` kills 5 s after the limit.
-constexpr double StalledBound = 2 * StallSeconds + 4;
+constexpr int LimitSeconds = 12;
+// tnftp gives up on a stalled transfer after twice the stall time and then waits as long again
+// for a reply; `timeout` kills 5 s after the limit.
+constexpr double StalledBound = 3 * StallSeconds + 4;
 constexpr double LimitBound = LimitSeconds + 5 + 3;
 constexpr double PromptBound = 3;
 
 enum Option { Delete = 0, Save = 1, Download = 2 };
 
-// 200 KB of noise: at the slow rate below its download takes about 4 s, twice the stall time.
+// 200 KB of noise: at the slow rate below its download takes about 5 s.
 QByteArray clipBytes()
 {
     QByteArray bytes(200000, '\0');
@@ -206,10 +207,10 @@ void TestPostOfficeFaults::faults_data()
     QTest::newRow("disk full 452 in a download")
         << "full-download=452" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1
         << true << false << older << 0.0 << PromptBound;
-    // 50 000 bytes a second: about 4 s for the clip, steadily, twice the stall time.
+    // 40 000 bytes a second: 5 s for the clip, steadily, longer than tnftp waits on a stall.
     QTest::newRow("slow, steady download")
-        << "slow=50000" << int(Download) << QStringList {} << QStringList {} << false << true
-        << older << 2.0 * StallSeconds << 4.0 + LimitSeconds;
+        << "slow=40000" << int(Download) << QStringList {} << QStringList {} << false << true
+        << older << 2.0 * StallSeconds << double(LimitSeconds);
     QTest::newRow("download slower than the whole limit")
         << "slow=5000" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
         << false << none << 0.0 << LimitBound;
