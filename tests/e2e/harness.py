@@ -68,14 +68,15 @@ class PostOffice:
     """The local Post Office (tests/support/post_office.py): an FTP server on 127.0.0.1 whose home
     holds the mail-host folder with its kt1 folder and the clips."""
 
-    def __init__(self, home, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=()):
+    def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=()):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
         args = [PYTHON, str(SOURCE_DIR / "tests/support/post_office.py"), "--home", str(home),
                 "--user", user, "--password", password, "--mailhost", mailhost]
         for clip in clips:
             args += ["--clip", str(clip)]
-        self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=open(log, "wb"), text=True)
         self.port = int(self.process.stdout.readline().split()[0])
 
     @property
@@ -170,7 +171,7 @@ class Scenario:
         return target
 
     def post_office(self, **kwargs):
-        office = PostOffice(self.root / "post office", **kwargs)
+        office = PostOffice(self.root / "post office", self.output / "post-office.log", **kwargs)
         self.processes.append(office.process)
         return office
 
@@ -305,7 +306,7 @@ def run_scenario(name, body):
     except ScenarioFailed as failure:
         scenario.screenshot("failure")
         print(f"FAIL {name}: {failure}", file=sys.stderr)
-        for log in sorted(scenario.output.glob("program-*.log")):
+        for log in sorted(scenario.output.glob("*.log")):
             print(f"--- {log.name}", file=sys.stderr)
             print(log.read_text(errors="replace")[-3000:], file=sys.stderr)
         return False
