@@ -83,6 +83,7 @@ const QList<Payload>& payloads()
         { "parent folders", "../../../escaped.asf", true },
         { "dot dot", "..", false },
         { "binary bytes", allBytes(), false },
+        { "NUL bytes", QByteArray("x") + '\0' + "!touch canary" + '\0' + "|touch canary", false },
         { "CP1252 text",
             QByteArray("Gr\xFC\xDF"
                        "e \x96 \x93Kestova\x94 \x80"
