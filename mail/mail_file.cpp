@@ -144,7 +144,9 @@ static void writeRedirector(const QString& path, const QByteArray& location)
 {
     QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The location may carry a login for the Post Office: the file is the recipient's alone.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw PlatformError(75, file.errorString());
     if (file.write(location + "\r\n\r\n") < 0 || !file.flush())
         throw PlatformError(57, file.errorString());

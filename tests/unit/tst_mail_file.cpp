@@ -184,6 +184,7 @@ void TestMailFile::indexWritesRedirector()
     QCOMPARE(run->gMailPath, message);
     QCOMPARE(run->gMediaPath, redirector);
     QCOMPARE(fileBytes(redirector), QByteArray("q/x/y.asf\r\n\r\n"));
+    QCOMPARE(QFile::permissions(redirector) & 0x0077, QFileDevice::Permissions());
     QVERIFY(!run->startupCatchesFailures);
 }
 
