@@ -219,7 +219,7 @@ void MpvPlayerControl::renderFrame()
     };
     mpv_render_context_render(m_render, params);
     if (m_view)
-        m_view->update();
+        m_view->showFrame();
 }
 
 void MpvPlayerControl::drainEvents()

@@ -2,12 +2,16 @@
 
 #include "platform/naming.h"
 
+#include <QFile>
 #include <QPainter>
+
+#include <ctime>
 
 namespace kestova {
 
 NSOPlayView::NSOPlayView(QWidget* host)
     : QWidget(host)
+    , m_firstFrameTrace(qEnvironmentVariable("KESTOVA_TRACE_FIRST_FRAME"))
 {
     nameControl(this, QStringLiteral("oNSP"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -25,6 +29,12 @@ QImage& NSOPlayView::frameBuffer()
     return m_frame;
 }
 
+void NSOPlayView::showFrame()
+{
+    m_hasFrame = true;
+    update();
+}
+
 void NSOPlayView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -32,6 +42,19 @@ void NSOPlayView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), m_frame);
+    if (m_hasFrame && !m_firstFrameTrace.isEmpty())
+        traceFirstFrame();
+}
+
+// The same clock as the benchmark's own, which notes when it started the program.
+void NSOPlayView::traceFirstFrame()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QFile trace(m_firstFrameTrace);
+    if (trace.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        trace.write(QByteArray::number(double(now.tv_sec) + now.tv_nsec / 1e9, 'f', 6) + '\n');
+    m_firstFrameTrace.clear();
 }
 
 } // namespace kestova

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 namespace kestova {
 
 // The player control's picture area: a plain widget that shows the last frame the control has
 // rendered into it. It handles no mouse events, so clicks fall through to the video window.
+//
+// With KESTOVA_TRACE_FIRST_FRAME=FILE in the environment, the first paint that shows a rendered
+// frame writes the monotonic clock (CLOCK_MONOTONIC, in seconds) into FILE, for benchmarks.
 class NSOPlayView final : public QWidget {
     Q_OBJECT
 public:
@@ -15,11 +19,18 @@ public:
     // The buffer the next frame is rendered into, sized to the widget in device pixels.
     QImage& frameBuffer();
 
+    // Shows the frame just rendered into the buffer.
+    void showFrame();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void traceFirstFrame();
+
     QImage m_frame;
+    bool m_hasFrame = false;
+    QString m_firstFrameTrace; // emptied once the first frame has been noted
 };
 
 } // namespace kestova

@@ -1,0 +1,604 @@
+#!/usr/bin/python3
+"""Benchmarks of the Kestova Mail Player against its floor, the mpv command line playing the same
+clip with the same engine options and the same video and audio output (and, for the Post Office
+transaction, the bare tnftp run of the same FTP commands).
+
+    bench.py --program-dir DIR --bench-bin DIR [--pairs N] [--only NAME[,NAME...]]
+
+Runs inside an X server with a window manager (bench/run.sh starts one with
+tests/support/with-x11.sh). Every benchmark runs ours and the reference alternately, A B A B ...,
+one warm-up pair first and then N measured pairs, and prints each pair, the medians and the
+ratios. Only public means measure: wait4() resource usage (the figures /usr/bin/time -v prints),
+/proc/PID/stat, and the monotonic clock.
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SOURCE_DIR = Path(__file__).resolve().parent.parent
+PYTHON = "/usr/bin/python3"
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+# The engine options that the player control sets (platform/nsoplay_mpv.cpp), as the mpv command
+# line takes them: the reference plays with exactly the same engine settings. Only what the
+# command line must do differently is left out: it plays at once, ends at the end of the clip and
+# has no idle state.
+ENGINE_OPTIONS = [
+    "--config=no", "--load-scripts=no", "--ytdl=no", "--osc=no",
+    "--load-stats-overlay=no", "--load-osd-console=no", "--load-auto-profiles=no",
+    "--input-default-bindings=no", "--input-vo-keyboard=no", "--resume-playback=no",
+    "--sub-auto=no", "--audio-file-auto=no", "--cover-art-auto=no", "--audio-display=no",
+    "--access-references=no", "--load-unsafe-playlists=no", "--osd-level=0", "--hwdec=no",
+    "--audio-fallback-to-null=yes", "--network-timeout=15",
+]
+# Our picture is rendered in software and put on the screen through X shared memory: the same
+# output as mpv's own software X11 video output. Both take the machine's default audio output,
+# which falls back to the null output where there is no sound device.
+VIDEO_OUTPUT = "--vo=x11"
+
+# The player window's size in pixels, and the centres of its pause and Quit buttons in it.
+PLAYER_WINDOW = (91, 195)
+PAUSE_BUTTON = (45, 94)
+QUIT_BUTTON = (45, 177)
+
+# What mpv logs (module cplayer, level v) once its first frame has been put on the screen.
+MPV_FIRST_FRAME = "first video frame after restart shown"
+
+
+def log(text=""):
+    print(text, flush=True)
+
+
+def shell_words(argv, env=None):
+    import shlex
+    prefix = " ".join(f"{name}={shlex.quote(value)}" for name, value in (env or {}).items())
+    return (prefix + " " if prefix else "") + " ".join(shlex.quote(str(a)) for a in argv)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+# --- Processes ---------------------------------------------------------------------------------
+
+class Child:
+    """A program under measurement. Its CPU time comes from /proc while it runs and from wait4()
+    when it has ended; its peak resident size (ru_maxrss) from wait4()."""
+
+    def __init__(self, argv, env=None, stdout=subprocess.DEVNULL):
+        self.argv = [str(a) for a in argv]
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(self.argv, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=stdout, stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+        self.usage = None
+        self.ended = None
+
+    def cpu(self):
+        """CPU seconds of all the process's threads so far."""
+        fields = Path(f"/proc/{self.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+    def running(self):
+        return self.usage is None and self._reap(os.WNOHANG)
+
+    def _reap(self, flags):
+        pid, status, usage = os.wait4(self.pid, flags)
+        if pid == 0:
+            return True
+        self.usage, self.ended = usage, time.monotonic()
+        self.process.returncode = os.waitstatus_to_exitcode(status)
+        return False
+
+    def wait(self, timeout):
+        deadline = time.monotonic() + timeout
+        while self.running():
+            if time.monotonic() > deadline:
+                self.kill()
+                raise RuntimeError(f"{self.argv[0]} did not end within {timeout} s")
+            time.sleep(0.01)
+        return self
+
+    def kill(self, sig=signal.SIGKILL):
+        if self.usage is None:
+            os.kill(self.pid, sig)
+            self._reap(0)
+        return self
+
+    @property
+    def cpu_total(self):
+        return self.usage.ru_utime + self.usage.ru_stime
+
+    @property
+    def peak_rss_mib(self):
+        return self.usage.ru_maxrss / 1024
+
+
+def cpu_over(child, seconds):
+    """The share of one core that the process used over the next `seconds`."""
+    first, start = child.cpu(), time.monotonic()
+    time.sleep(seconds)
+    last, end = child.cpu(), time.monotonic()
+    return (last - first) / (end - start)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True).stdout
+
+
+def player_window(pid, timeout=20):
+    """The player window of our program: its one visible window of the player window's size."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
+            geometry = dict(line.split("=", 1) for line in
+                            xdotool("getwindowgeometry", "--shell", window).split())
+            if (int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))) == PLAYER_WINDOW:
+                return window
+        time.sleep(0.05)
+    raise RuntimeError("the player window did not appear")
+
+
+def click(window, point):
+    xdotool("mousemove", "--window", window, point[0], point[1], "click", "1")
+
+
+def wait_for_file(path, child, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if path.exists() and path.read_text().strip():
+            return float(path.read_text())
+        if not child.running():
+            raise RuntimeError(f"{child.argv[0]} ended before its first frame")
+        time.sleep(0.002)
+    raise RuntimeError("no first frame")
+
+
+def sleep_until(moment):
+    time.sleep(max(0.0, moment - time.monotonic()))
+
+
+# --- The two players ---------------------------------------------------------------------------
+
+class Players:
+    """Ours, from a copy of the program folder with a home of its own, and the reference."""
+
+    def __init__(self, program_dir, work):
+        self.work = work
+        self.program = work / "program"
+        shutil.copytree(program_dir, self.program, symlinks=True)
+        self.home = work / "home"
+        self.runtime = work / "runtime"
+        for folder in (self.home, self.runtime):
+            folder.mkdir(mode=0o700)
+        self.trace = work / "first-frame"
+
+    def ours_env(self):
+        return {"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
+                "XDG_DATA_HOME": str(self.home / ".local/share"),
+                "XDG_RUNTIME_DIR": str(self.runtime), "QT_QPA_PLATFORM": "xcb",
+                "KESTOVA_TRACE_FIRST_FRAME": str(self.trace)}
+
+    def ours_argv(self, clip):
+        return [self.program / "kestova-mail-player", clip]
+
+    def start_ours(self, clip):
+        self.trace.unlink(missing_ok=True)
+        return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env()))
+
+    @staticmethod
+    def mpv_argv(clip, *extra, terminal=False):
+        return ["mpv", *ENGINE_OPTIONS, "--terminal=yes" if terminal else "--terminal=no",
+                VIDEO_OUTPUT, *extra, clip]
+
+    def describe(self, clip, *mpv_extra, mpv_terminal=False):
+        log(f"  ours: {shell_words(self.ours_argv(clip), self.ours_env())}")
+        log(f"  mpv:  {shell_words(self.mpv_argv(clip, *mpv_extra, terminal=mpv_terminal))}")
+
+    def first_frame(self, child):
+        """Seconds from the start of our program to its first painted frame."""
+        return wait_for_file(self.trace, child) - child.started
+
+    def quit(self, child):
+        click(player_window(child.pid), QUIT_BUTTON)
+        return child.wait(30)
+
+    def play_through(self, clip, seconds, video=True):
+        """Ours plays the clip to its end; Quit then ends it, as a user would."""
+        child = self.start_ours(clip)
+        playing_from = self.first_frame(child) + child.started if video else time.monotonic()
+        # The first frame shows while the player window opens; the clip starts playing after the
+        # window's animation and a quarter second's focus wait, and its end shows "Stopped".
+        sleep_until(playing_from + seconds + 2.0)
+        return self.quit(child)
+
+
+# --- Benchmarks --------------------------------------------------------------------------------
+
+class Result:
+    def __init__(self, name, unit, ours, reference, ratios, target, verdict_value, ok,
+                 target_text, reference_name="mpv", extra=""):
+        self.name, self.unit, self.ours, self.reference = name, unit, ours, reference
+        self.ratios, self.target, self.value, self.ok = ratios, target, verdict_value, ok
+        self.target_text, self.reference_name, self.extra = target_text, reference_name, extra
+
+
+def pairs(name, count, ours, reference):
+    """Runs a warm-up pair and then `count` pairs, ours first in each; gives both lists."""
+    ours_values, reference_values = [], []
+    for index in range(count + 1):
+        a, b = ours(), reference()
+        label = "warm-up" if index == 0 else f"pair {index}"
+        log(f"  {label}: ours {format_values(a)}   reference {format_values(b)}"
+            + (f"   ratio {ratio_text(a, b)}" if not isinstance(a, dict) else ""))
+        if index:
+            ours_values.append(a)
+            reference_values.append(b)
+    return ours_values, reference_values
+
+
+def format_values(value):
+    if isinstance(value, dict):
+        return ", ".join(f"{k} {v:.3f}" for k, v in value.items())
+    return f"{value:.4f}"
+
+
+def ratio_text(a, b):
+    return f"{a / b:.3f}" if b else "inf"
+
+
+def ratio_list(ours, reference, key=None):
+    pick = (lambda v: v[key]) if key else (lambda v: v)
+    return [pick(a) / pick(b) for a, b in zip(ours, reference)]
+
+
+def cpu_ratio_benchmark(players, name, clip, seconds, count, video=True):
+    """CPU seconds of the whole process over the whole clip, and the peak resident size."""
+    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name})")
+    players.describe(clip)
+
+    def ours():
+        child = players.play_through(clip, seconds, video)
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+
+    def reference():
+        child = Child(players.mpv_argv(clip)).wait(seconds + 30)
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+
+    ours_values, reference_values = pairs(name, count, ours, reference)
+    for key in ("cpu", "rss"):
+        ratios = ratio_list(ours_values, reference_values, key)
+        log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
+    return ours_values, reference_values
+
+
+def cpu_result(name, ours_values, reference_values, target=1.10):
+    ratios = ratio_list(ours_values, reference_values, "cpu")
+    value = median(ratios)
+    return Result(name, "CPU s", median([v["cpu"] for v in ours_values]),
+                  median([v["cpu"] for v in reference_values]), ratios, target, value,
+                  value <= target, f"<= {target:.2f}")
+
+
+def rss_result(ours_values, reference_values, target=1.5):
+    ratios = ratio_list(ours_values, reference_values, "rss")
+    value = median(ratios)
+    return Result("peak_rss", "MiB", median([v["rss"] for v in ours_values]),
+                  median([v["rss"] for v in reference_values]), ratios, target, value,
+                  value <= target, f"<= {target:.2f}")
+
+
+def window_cpu_benchmark(players, name, clip, count, settle, window, target=1.10):
+    """CPU over a window of steady playback, for a clip too long to play whole in every pair."""
+    log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
+        f"({clip.name})")
+    players.describe(clip)
+
+    def ours():
+        child = players.start_ours(clip)
+        sleep_until(child.started + settle)
+        share = cpu_over(child, window)
+        players.quit(child)
+        return share * window
+
+    def reference():
+        child = Child(players.mpv_argv(clip))
+        sleep_until(child.started + settle)
+        share = cpu_over(child, window)
+        child.kill()
+        return share * window
+
+    ours_values, reference_values = pairs(name, count, ours, reference)
+    ratios = ratio_list(ours_values, reference_values)
+    value = median(ratios)
+    return Result(name, "CPU s", median(ours_values), median(reference_values), ratios, target,
+                  value, value <= target, f"<= {target:.2f}")
+
+
+def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0, target=0.01):
+    """The share of a core used while paused and after the end of a clip ("Stopped")."""
+    results = []
+    log(f"\n== paused: CPU over {window:g} s with the clip paused ({clip.name})")
+    players.describe(clip, "--pause")
+
+    def ours_paused():
+        child = players.start_ours(clip)
+        players.first_frame(child)
+        time.sleep(2.0)
+        click(player_window(child.pid), PAUSE_BUTTON)
+        time.sleep(1.0)
+        share = cpu_over(child, window)
+        players.quit(child)
+        return share
+
+    def mpv_paused():
+        child = Child(players.mpv_argv(clip, "--pause"))
+        time.sleep(3.0)
+        share = cpu_over(child, window)
+        child.kill()
+        return share
+
+    ours_values, reference_values = pairs("paused", count, ours_paused, mpv_paused)
+    results.append(idle_result("paused", ours_values, reference_values, target))
+
+    log(f"\n== stopped: CPU over {window:g} s after the end of a {short_seconds:g} s clip "
+        f"({short_clip.name})")
+    players.describe(short_clip, "--keep-open=yes")
+
+    def ours_stopped():
+        child = players.start_ours(short_clip)
+        sleep_until(players.first_frame(child) + child.started + short_seconds + 2.5)
+        share = cpu_over(child, window)
+        players.quit(child)
+        return share
+
+    def mpv_stopped():
+        child = Child(players.mpv_argv(short_clip, "--keep-open=yes"))
+        sleep_until(child.started + short_seconds + 2.5)
+        share = cpu_over(child, window)
+        child.kill()
+        return share
+
+    ours_values, reference_values = pairs("stopped", count, ours_stopped, mpv_stopped)
+    results.append(idle_result("stopped", ours_values, reference_values, target))
+    return results
+
+
+def idle_result(name, ours_values, reference_values, target):
+    value = median(ours_values)
+    return Result(name, "core", value, median(reference_values), [], target, value,
+                  value <= target, f"<= {target:g} of a core")
+
+
+def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
+    """From the start of the process to its first painted frame; ours less its start sound."""
+    log(f"\n== first_frame: from process start to the first frame on the screen ({clip.name})")
+    log(f"  ours waits for its start sound, Exit.wav, of {sound_seconds:.3f} s (ffprobe); "
+        "that is taken off its time")
+    log("  ours notes the monotonic clock in its first paint that shows a frame "
+        "(KESTOVA_TRACE_FIRST_FRAME); mpv's line "
+        f"'{MPV_FIRST_FRAME}' is timed as it arrives on its standard output")
+    players.describe(clip, "--msg-level=all=no,cplayer=v", mpv_terminal=True)
+
+    def ours():
+        child = players.start_ours(clip)
+        seconds = players.first_frame(child)
+        child.kill(signal.SIGTERM)
+        return seconds - sound_seconds
+
+    def reference():
+        child = Child(players.mpv_argv(clip, "--msg-level=all=no,cplayer=v", terminal=True),
+                      stdout=subprocess.PIPE)
+        for line in child.process.stdout:
+            if MPV_FIRST_FRAME.encode() in line:
+                seconds = time.monotonic() - child.started
+                break
+        else:
+            raise RuntimeError("mpv showed no first frame")
+        child.kill()
+        child.process.stdout.close()
+        return seconds
+
+    ours_values, reference_values = pairs("first_frame", count, ours, reference)
+    ratios = ratio_list(ours_values, reference_values)
+    differences = [a - b for a, b in zip(ours_values, reference_values)]
+    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
+    difference = median(differences)
+    return Result("first_frame", "s", median(ours_values), median(reference_values), ratios,
+                  target, median(ratios), difference <= target, f"difference <= {target:.2f} s",
+                  extra=f"diff={difference:.3f}")
+
+
+def tnftp_input(post_office, directory, local_path, remote):
+    """What the batch file hands tnftp for the send script: the same commands, the login and the
+    password as one `user` command with every byte escaped."""
+    def escaped(text):
+        return "".join("\\" + c for c in text)
+    return (f"open {post_office.host}\nuser {escaped(post_office.user)} "
+            f"{escaped(post_office.password)}\nbinary\ncd {post_office.mailhost}\n"
+            f"lcd {directory}\ncd kt1\nsend \"{local_path}\" {remote}\nquit\n\n")
+
+
+class PostOffice:
+    def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail"):
+        self.user, self.password, self.mailhost = user, password, mailhost
+        self.process = subprocess.Popen(
+            [PYTHON, SOURCE_DIR / "tests/support/post_office.py", "--home", home, "--user", user,
+             "--password", password, "--mailhost", mailhost],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.port = int(self.process.stdout.readline().split()[0])
+        self.host = f"127.0.0.1 {self.port}"
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(10)
+
+
+def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1):
+    """FtpSend of the control file against the local Post Office, and tnftp alone on the same
+    commands."""
+    log("\n== post_office: FtpSend of the control file against the local Post Office")
+    office = PostOffice(players.work / "post office")
+    directory = players.program
+    driver_argv = [bench_bin / "kestova-bench-ftp-send", directory, office.host, office.user,
+                   office.password, office.mailhost]
+    tnftp_argv = ["tnftp", "-n", "-v", "-g", "-i", "-N", "/dev/null", "-q", "60"]
+    script = players.work / "tnftp-input"
+    local = directory / "zorvel.tmp"
+    log(f"  ours: {shell_words(driver_argv)}  (one FtpSend per 'send' line on its input)")
+    log(f"  tnftp: {shell_words(tnftp_argv)} <{script} >transcript")
+    driver = subprocess.Popen(list(map(str, driver_argv)), stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True, env=dict(os.environ,
+                              QT_QPA_PLATFORM="offscreen", HOME=str(players.home),
+                              XDG_RUNTIME_DIR=str(players.runtime)))
+    serial = iter(range(1, 1000))
+
+    def ours():
+        # As in the program, no sound of an earlier transfer is still playing.
+        time.sleep(1.0)
+        driver.stdin.write("send\n")
+        driver.stdin.flush()
+        verdict, seconds = driver.stdout.readline().split()
+        if verdict != "ok":
+            raise RuntimeError("FtpSend failed against the local Post Office")
+        return float(seconds)
+
+    def reference():
+        local.write_bytes(b"ASF: clip.asf\r\nWho: bench/1\r\nSeq: 7\r\nDEL: YES\r\n\r\n")
+        script.write_text(tnftp_input(office, directory, local, f"BARE{next(serial):04d}.KT1"))
+        with open(script, "rb") as commands, open(players.work / "transcript", "wb") as out:
+            start = time.monotonic()
+            subprocess.run(tnftp_argv, stdin=commands, stdout=out, stderr=subprocess.STDOUT)
+            seconds = time.monotonic() - start
+        if b"Transfer complete." not in (players.work / "transcript").read_bytes():
+            raise RuntimeError("tnftp did not transfer the control file")
+        return seconds
+
+    try:
+        ours_values, reference_values = pairs("post_office", count, ours, reference)
+    finally:
+        driver.stdin.close()
+        driver.wait(30)
+        office.stop()
+    ratios = ratio_list(ours_values, reference_values)
+    ours_median, bare_median = median(ours_values), median(reference_values)
+    limit = factor * bare_median + allowance
+    return Result("post_office", "s", ours_median, bare_median, ratios, limit, median(ratios),
+                  ours_median <= limit, f"<= {factor:.2f} x tnftp + {allowance:.2f} s",
+                  reference_name="tnftp", extra=f"limit={limit:.3f}s")
+
+
+# --- Clips ---------------------------------------------------------------------------------------
+
+def make_clip(path, seconds, size="320x240", video=True, bitrate="400k"):
+    """An ASF clip made with ffmpeg: a test pattern (wmv2) and a tone (wmav2)."""
+    if path.exists():
+        return path
+    args = ["ffmpeg", "-loglevel", "error", "-nostdin", "-y"]
+    if video:
+        args += ["-f", "lavfi", "-i", f"testsrc=size={size}:rate=25:duration={seconds}"]
+    args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}"]
+    if video:
+        args += ["-c:v", "wmv2", "-b:v", bitrate]
+    args += ["-c:a", "wmav2", "-b:a", "64k", "-f", "asf", str(path)]
+    subprocess.run(args, check=True)
+    return path
+
+
+def media_seconds(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                          "csv=p=0", str(path)], capture_output=True, text=True, check=True)
+    return float(out.stdout)
+
+
+# --- Report ----------------------------------------------------------------------------------------
+
+def report(results):
+    log("\n== Results (medians; ratios are the medians of the pair-by-pair ratios)")
+    header = f"{'benchmark':<18} {'ours':>12} {'reference':>18} {'ratio':>7}  {'target':<30} verdict"
+    log(header)
+    log("-" * len(header))
+    for r in results:
+        ours = f"{r.ours:.3f} {r.unit}"
+        reference = f"{r.reference:.3f} {r.unit} {r.reference_name}"
+        ratio = f"{r.value:.3f}" if r.name not in ("paused", "stopped") else "-"
+        if r.name == "first_frame":
+            ratio = f"{median(r.ratios):.3f}"
+        target = r.target_text + (f" ({r.extra})" if r.extra else "")
+        log(f"{r.name:<18} {ours:>12} {reference:>18} {ratio:>7}  {target:<30} "
+            f"{'ok' if r.ok else 'miss'}")
+    log("")
+    for r in results:
+        extra = f" {r.extra}" if r.extra else ""
+        log(f"{r.name} ratio={r.value:.4g}{extra} target={r.target:.4g} "
+            f"{'ok' if r.ok else 'miss'}")
+
+
+BENCHMARKS = ("cpu_playing", "peak_rss", "paused", "stopped", "first_frame", "post_office",
+              "scale_640x480", "scale_30min_audio", "scale_20s_audio")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program-dir", required=True, type=Path)
+    parser.add_argument("--bench-bin", required=True, type=Path)
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--only", default=",".join(BENCHMARKS))
+    args = parser.parse_args()
+    chosen = set(args.only.split(","))
+    unknown = chosen - set(BENCHMARKS)
+    if unknown:
+        parser.error(f"unknown benchmarks: {', '.join(sorted(unknown))}")
+
+    work = Path(tempfile.mkdtemp(prefix="kestova-bench-"))
+    try:
+        players = Players(args.program_dir, work)
+        clips = work / "clips"
+        clips.mkdir()
+        log(f"machine: {os.cpu_count()} cores, {os.uname().release}; display {os.environ.get('DISPLAY')}")
+        log(subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
+        results = []
+        if chosen & {"cpu_playing", "peak_rss"}:
+            clip = make_clip(clips / "clip-320x240-20s.asf", 20)
+            ours, reference = cpu_ratio_benchmark(players, "cpu_playing", clip, 20, args.pairs)
+            if "cpu_playing" in chosen:
+                results.append(cpu_result("cpu_playing", ours, reference))
+            if "peak_rss" in chosen:
+                results.append(rss_result(ours, reference))
+        if chosen & {"paused", "stopped"}:
+            results += [r for r in idle_benchmark(
+                players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),
+                make_clip(clips / "clip-320x240-3s.asf", 3), 3) if r.name in chosen]
+        if "first_frame" in chosen:
+            sound = media_seconds(players.program / "Exit.wav")
+            results.append(first_frame_benchmark(
+                players, make_clip(clips / "clip-320x240-20s.asf", 20), 2 * args.pairs, sound))
+        if "post_office" in chosen:
+            results.append(post_office_benchmark(players, args.bench_bin, 2 * args.pairs))
+        if "scale_640x480" in chosen:
+            clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
+            ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
+            results.append(cpu_result("scale_640x480", ours, reference))
+        if "scale_30min_audio" in chosen:
+            clip = make_clip(clips / "audio-30min.asf", 1800, video=False)
+            results.append(window_cpu_benchmark(players, "scale_30min_audio", clip, args.pairs,
+                                                settle=4, window=20))
+        if "scale_20s_audio" in chosen:
+            clip = make_clip(clips / "audio-20s.asf", 20, video=False)
+            results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
+                                                settle=4, window=12))
+        report(results)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
