@@ -146,7 +146,9 @@ void MpvPlayerControl::initialise()
         { "keep-open", "yes" }, { "idle", "yes" }, { "pause", "yes" }, { "hwdec", "no" },
         // Without it a clip with sound fails to load on a machine without a sound device.
         { "audio-fallback-to-null", "yes" }, { "network-timeout", networkTimeout.constData() },
-        { "vo", video ? "libmpv" : "null" } };
+        // A clip opens no further location from inside itself: without this, a session
+        // description named like a clip makes the engine listen for RTP on any port it names.
+        { "demuxer-lavf-o", "protocol_whitelist=none" }, { "vo", video ? "libmpv" : "null" } };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
     if (mpv_initialize(m_mpv) < 0) {
