@@ -47,19 +47,19 @@ const QByteArray& key()
     return k;
 }
 
-// The program folder of every run: the message file and the working files live there from one
-// input to the next, so each run also replaces an old redirector file and control file.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    QString message = dir.filePath(QStringLiteral("message.ktw"));
-};
-
 // The record text of the stored bytes of a message.
 QByteArray recordText(const uint8_t* data, size_t size)
 {
     return Encrypt2(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), key());
 }
+
+// The program folder of every run: the message file and the working files live there from one
+// input to the next, so each run also replaces an old redirector file and control file.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString message = dir.filePath(QStringLiteral("message.ktw"));
+};
 
 const ProgramFolder& folder()
 {
