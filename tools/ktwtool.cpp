@@ -47,6 +47,21 @@ QByteArray valueBytes(const QString& text)
     return toCodePage(value);
 }
 
+// A sender may pack what the player will not read back (a CR in a value, a pilcrow inside a
+// MESSAGE); such a file is still written, for tests of the reader, but the sender is told.
+void warnIfUnreadable(const QByteArray& text, const MailRecordTable& records)
+{
+    MailRecordTable readBack;
+    bool same = false;
+    try {
+        same = ParseMailText(text, readBack) && readBack == records;
+    } catch (const MailFormatError&) {
+    }
+    if (!same)
+        std::fputs("ktwtool: warning: the player will not read these records back as given\n",
+            stderr);
+}
+
 int pack(const QStringList& args)
 {
     if (args.size() < 2 || args[0] != QLatin1String("-o"))
@@ -60,7 +75,9 @@ int pack(const QStringList& args)
             return usage();
         records[i + 1] = { toCodePage(pairs[i].left(eq)), valueBytes(pairs[i].mid(eq + 1)) };
     }
-    return writeFile(args[1], Encrypt2(FormatMailText(records), key())) ? 0 : 1;
+    const QByteArray text = FormatMailText(records);
+    warnIfUnreadable(text, records);
+    return writeFile(args[1], Encrypt2(text, key())) ? 0 : 1;
 }
 
 QString printable(const QByteArray& bytes)

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void packThenShow();
     void packWritesTheRecordText();
     void showRefusesCorruptFile();
+    void packWarnsOfUnreadableRecords();
     void scrambleIsItsOwnInverse();
 
 private:
@@ -67,6 +68,17 @@ void TestKtwtool::packWritesTheRecordText()
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(Encrypt2(stored.readAll(), build::MailFileKey), QByteArray("WHO~\xE9\r\nmessage~hi\xB6\r\n"));
+}
+
+void TestKtwtool::packWarnsOfUnreadableRecords()
+{
+    const QString file = m_dir.filePath(QStringLiteral("odd.ktw"));
+    const Result packed = ktwtool({ QStringLiteral("pack"), QStringLiteral("-o"), file,
+        QStringLiteral("WHO=line\\rend") });
+    QCOMPARE(packed.exitCode, 0);
+    QVERIFY(packed.err.contains(QStringLiteral("warning")));
+    QVERIFY(ktwtool({ QStringLiteral("pack"), QStringLiteral("-o"), file, QStringLiteral("WHO=w") })
+                .err.isEmpty());
 }
 
 void TestKtwtool::showRefusesCorruptFile()
