@@ -221,6 +221,9 @@ private Q_SLOTS:
 private:
     QString write(const QString& name, const QByteArray& bytes);
     QString redirector(const QString& name, const QByteArray& line);
+    QString fifo(const QString& name);
+    QString link(const QString& name, const QString& target);
+    QString sparse(const QString& name);
     void addRow(const QString& name, const QString& media, Outcome outcome, bool exists = true);
     void addTruncations();
     void addHeaderFaults();
@@ -238,6 +241,8 @@ private:
     int m_tried = 0;
     int m_refused = 0;
     int m_played = 0;
+    qint64 m_longestOpen = 0;
+    QString m_slowest;
 };
 
 void TestBadClips::initTestCase()
@@ -258,8 +263,9 @@ void TestBadClips::initTestCase()
 void TestBadClips::cleanupTestCase()
 {
     qInfo("bad clips: %d tried, %d refused with the open-failure report, %d played what they "
-          "had; none crashed, none hung",
-        m_tried, m_refused, m_played);
+          "had and stopped, %d failed; the longest open took %lld ms (%s)",
+        m_tried, m_refused, m_played, m_tried - m_refused - m_played, m_longestOpen,
+        qPrintable(m_slowest));
     m_faulty.reset();
     m_servers.reset();
     m_clips.reset();
@@ -276,6 +282,35 @@ QString TestBadClips::write(const QString& name, const QByteArray& bytes)
 QString TestBadClips::redirector(const QString& name, const QByteArray& line)
 {
     return write(name, line + "\r\n\r\n");
+}
+
+// The corpus is made again each time the data function runs (once for each test function
+// named on the command line): what an earlier run left goes first.
+QString TestBadClips::fifo(const QString& name)
+{
+    const QString path = m_clips->path(name);
+    QFile::remove(path);
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("could not make the FIFO %s", qPrintable(name));
+    return path;
+}
+
+QString TestBadClips::link(const QString& name, const QString& target)
+{
+    const QString path = m_clips->path(name);
+    QFile::remove(path);
+    if (!QFile::link(target, path))
+        qFatal("could not make the link %s", qPrintable(name));
+    return path;
+}
+
+// 8 GB that hold nothing, without taking room on the disk.
+QString TestBadClips::sparse(const QString& name)
+{
+    QFile file(m_clips->path(name));
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(8) << 30))
+        qFatal("could not make the sparse file %s", qPrintable(name));
+    return file.fileName();
 }
 
 // `exists`: something is there, so the report must not tell a message's reader that the Post
@@ -423,11 +458,8 @@ void TestBadClips::addJunk()
     addRow(QStringLiteral("a letter"),
         write(QStringLiteral("letter.asf"), "Dear Sir,\r\nThis is not a clip.\r\n"),
         Outcome::Refused);
-    // A sparse file: 8 GB that claims to be a clip and holds nothing.
-    QFile sparse(m_clips->path(QStringLiteral("sparse.asf")));
-    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(8) << 30));
-    sparse.close();
-    addRow(QStringLiteral("8 GB sparse file"), sparse.fileName(), Outcome::Refused);
+    addRow(
+        QStringLiteral("8 GB sparse file"), sparse(QStringLiteral("sparse.asf")), Outcome::Refused);
     // Texts that other parts of the engine read as lists of further media.
     const QList<QPair<const char*, QByteArray>> lists = {
         { "playlist.asf", "#EXTM3U\n#EXTINF:5,clip\n/dev/zero\nav://lavfi:testsrc\n" },
@@ -453,15 +485,12 @@ void TestBadClips::addNonFiles()
     QDir(m_clips->dir()).mkdir(QStringLiteral("folder.asf"));
     addRow(QStringLiteral("a directory"), m_clips->path(QStringLiteral("folder.asf")),
         Outcome::Refused);
-    const QString fifo = m_clips->path(QStringLiteral("fifo.asf"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    addRow(QStringLiteral("a FIFO"), fifo, Outcome::Refused);
-    const QString toZero = m_clips->path(QStringLiteral("to-zero.asf"));
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), toZero));
-    addRow(QStringLiteral("a link to /dev/zero"), toZero, Outcome::Refused);
-    const QString loop = m_clips->path(QStringLiteral("loop.asf"));
-    QVERIFY(QFile::link(loop, loop));
-    addRow(QStringLiteral("a link to itself"), loop, Outcome::Refused, false);
+    addRow(QStringLiteral("a FIFO"), fifo(QStringLiteral("fifo.asf")), Outcome::Refused);
+    addRow(QStringLiteral("a link to /dev/zero"),
+        link(QStringLiteral("to-zero.asf"), QStringLiteral("/dev/zero")), Outcome::Refused);
+    addRow(QStringLiteral("a link to itself"),
+        link(QStringLiteral("loop.asf"), m_clips->path(QStringLiteral("loop.asf"))),
+        Outcome::Refused, false);
     for (const char* device : { "/dev/zero", "/dev/urandom", "/dev/null", "/dev/stdin" })
         addRow(QStringLiteral("device %1").arg(QLatin1String(device)), QLatin1String(device),
             Outcome::Refused);
@@ -471,12 +500,12 @@ void TestBadClips::addNonFiles()
 
 void TestBadClips::addRedirectors()
 {
-    const QByteArray fifo = QFile::encodeName(m_clips->path(QStringLiteral("fifo.asf")));
+    const QByteArray fifoPath = QFile::encodeName(m_clips->path(QStringLiteral("fifo.asf")));
     const QList<QPair<const char*, QByteArray>> leads = {
         { "/dev/zero", "/dev/zero" },
         { "file:///dev/zero", "file:///dev/zero" },
         { "/dev/urandom", "/dev/urandom" },
-        { "a FIFO", fifo },
+        { "a FIFO", fifoPath },
         { "a directory", "folder.asf" },
         { "another redirector", "inner.asr" },
         { "itself", "self.asr" },
@@ -498,26 +527,12 @@ void TestBadClips::addRedirectors()
             false);
     }
     // A redirector that is no file itself.
-    addRow(
-        QStringLiteral("a FIFO as redirector"),
-        [&] {
-            const QString path = m_clips->path(QStringLiteral("fifo.asr"));
-            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-                qFatal("could not make the FIFO redirector");
-            return path;
-        }(),
+    addRow(QStringLiteral("a FIFO as redirector"), fifo(QStringLiteral("fifo.asr")),
         Outcome::Refused, false);
     QDir(m_clips->dir()).mkdir(QStringLiteral("folder.asr"));
     addRow(QStringLiteral("a directory as redirector"), m_clips->path(QStringLiteral("folder.asr")),
         Outcome::Refused, false);
-    addRow(
-        QStringLiteral("a redirector of 8 GB"),
-        [&] {
-            QFile sparse(m_clips->path(QStringLiteral("sparse.asr")));
-            if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(8) << 30))
-                qFatal("could not make the sparse redirector");
-            return sparse.fileName();
-        }(),
+    addRow(QStringLiteral("a redirector of 8 GB"), sparse(QStringLiteral("sparse.asr")),
         Outcome::Refused, false);
 }
 
@@ -614,12 +629,15 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     QElapsedTimer elapsed;
     elapsed.start();
     const bool opened = OpenMedia(run);
+    if (elapsed.elapsed() > m_longestOpen) {
+        m_longestOpen = elapsed.elapsed();
+        m_slowest = QString::fromUtf8(QTest::currentDataTag());
+    }
     QVERIFY2(elapsed.elapsed() < CaseLimitMs,
         qPrintable(QStringLiteral("the open took %1 ms").arg(elapsed.elapsed())));
     QCOMPARE(run.gMediaOpened, opened);
     NSOPlay& control = run.oNSP();
     if (!opened) {
-        ++m_refused;
         QCOMPARE(real.dialogs->messages.size(), 1);
         QCOMPARE(real.dialogs->messages[0].text, OpenFailureText());
         QCOMPARE(real.dialogs->messages[0].style, MB_INFORMATION);
@@ -629,10 +647,10 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
         if (exists)
             QVERIFY(*real.watched->openError != MediaNotFoundError);
         QVERIFY(!run.gHasVideo);
+        ++m_refused;
         return;
     }
     QVERIFY2(Outcome(outcome) == Outcome::RefusedOrPlays, "a bad media was opened");
-    ++m_played;
     QVERIFY(real.dialogs->messages.isEmpty());
     QVERIFY(control.get(dispid::Length).toDouble() > 0);
     control.call(dispid::Play);
@@ -642,9 +660,12 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
         QVERIFY2(elapsed.elapsed() < CaseLimitMs, "what is left of the clip does not end");
         waitEvents();
     }
+    elapsed.restart();
     control.call(dispid::Stop);
     QCOMPARE(control.get(dispid::PlayState).toInt(), 0);
     control.set(dispid::Media, QString());
+    QVERIFY(elapsed.elapsed() < CaseLimitMs);
+    ++m_played;
 }
 
 QTEST_MAIN(TestBadClips)
