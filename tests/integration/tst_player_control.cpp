@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
+#include "tests/support/pump.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_event_loop.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace kestova;
+using kestova::test::pumpUntil;
 
 namespace {
 
@@ -49,20 +51,6 @@ std::uint32_t openError(NSOPlay& control, const QString& media)
     } catch (const PlatformError& failure) {
         return failure.number();
     }
-}
-
-// Keeps window events flowing until the condition holds or the time is up.
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        doEvents();
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 double position(NSOPlay& control)

@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
+#include "tests/support/pump.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_event_loop.h"
 #include "ui/window_effects.h"
@@ -25,21 +26,9 @@
 #include <optional>
 
 using namespace kestova;
+using kestova::test::pumpUntil;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        doEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 void pumpFor(int ms)
 {
