@@ -311,15 +311,21 @@ void TestCommands::otherIndexDoesNothing()
     QVERIFY(p.run.control->sets.isEmpty());
 }
 
+// Shows another window and gives it the focus, so a test sees whether the player takes it.
+static void activateOther(QWidget& other)
+{
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+}
+
 void TestCommands::focusAtStartUp()
 {
     Playing p;
     p.window().show();
     QWidget other;
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    other.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    activateOther(other);
 
     // Something else takes the focus during the quarter second; the second focus wins it back.
     QElapsedTimer elapsed;
@@ -338,10 +344,7 @@ void TestCommands::commandsLeaveFocus()
     Playing p;
     p.window().show();
     QWidget other;
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    other.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    activateOther(other);
     for (std::int16_t command : { 0, 2, 1 })
         DoPlayerCommand(*p.run, command);
     QTest::qWait(50);
