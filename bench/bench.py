@@ -36,7 +36,8 @@ ENGINE_OPTIONS = [
     "--input-default-bindings=no", "--input-vo-keyboard=no", "--resume-playback=no",
     "--sub-auto=no", "--audio-file-auto=no", "--cover-art-auto=no", "--audio-display=no",
     "--access-references=no", "--load-unsafe-playlists=no", "--osd-level=0", "--hwdec=no",
-    "--audio-fallback-to-null=yes", "--network-timeout=15",
+    "--audio-fallback-to-null=yes", "--network-timeout=15", "--ao=pipewire,pulse,alsa,jack",
+    "--demuxer-lavf-o=protocol_whitelist=none",
 ]
 # Our picture is rendered in software and put on the screen through X shared memory: the same
 # output as mpv's own software X11 video output. Both take the machine's default audio output,

@@ -1,6 +1,8 @@
 #include "platform/nsoplay_mpv.h"
 
 #include "platform/errors.h"
+#include "platform/mpv_audio.h"
+#include "platform/mpv_frame_renderer.h"
 #include "platform/nsoplay_location.h"
 #include "platform/twips.h"
 
@@ -25,6 +27,9 @@ enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
 
 // How long a truncated clip may take to tell its length after it has loaded.
 constexpr int DurationWaitMs = 1000;
+
+// How long a reading of the end flag is taken again before it is asked for anew.
+constexpr int EndFlagReuseMs = 100;
 
 // The control's design size on its window, in pixels (675 x 450 twips).
 constexpr QSize DesignSize(45, 30);
@@ -109,9 +114,10 @@ MpvPlayerControl::MpvPlayerControl(const MpvControlSettings& settings)
 MpvPlayerControl::~MpvPlayerControl()
 {
     // The render context goes first: freeing it waits for the engine's video output, and no
-    // callback runs once the callbacks are cleared.
+    // callback runs once the callbacks are cleared; the rendering thread stops before it.
     if (m_render) {
         mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        m_renderer.reset();
         mpv_render_context_free(m_render);
     }
     if (m_mpv) {
@@ -146,6 +152,7 @@ void MpvPlayerControl::initialise()
         { "keep-open", "yes" }, { "idle", "yes" }, { "pause", "yes" }, { "hwdec", "no" },
         // Without it a clip with sound fails to load on a machine without a sound device.
         { "audio-fallback-to-null", "yes" }, { "network-timeout", networkTimeout.constData() },
+        { "ao", MpvAudioOutputs },
         // A clip opens no further location from inside itself: without this, a session
         // description named like a clip makes the engine listen for RTP on any port it names.
         { "demuxer-lavf-o", "protocol_whitelist=none" }, { "vo", video ? "libmpv" : "null" } };
@@ -173,60 +180,57 @@ void MpvPlayerControl::createRenderContext()
         m_render = nullptr;
         return;
     }
+    m_renderer = std::make_unique<MpvFrameRenderer>(m_render, [this] { postFrame(); });
+    m_renderer->setTargetSize(framePixels());
     mpv_render_context_set_update_callback(m_render, &MpvPlayerControl::onRenderUpdate, this);
 }
 
 void MpvPlayerControl::onWakeup(void* control)
 {
-    auto* self = static_cast<MpvPlayerControl*>(control);
-    if (!self->m_drainQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self->m_receiver.get(),
-            [self] {
-                self->m_drainQueued = false;
-                self->drainEvents();
-            },
-            Qt::QueuedConnection);
+    // Only noted: the monitor loop reads the queue on every pass, and waking the GUI thread for
+    // each event would only add passes.
+    static_cast<MpvPlayerControl*>(control)->m_eventsWaiting = true;
 }
 
 void MpvPlayerControl::onRenderUpdate(void* control)
 {
-    auto* self = static_cast<MpvPlayerControl*>(control);
-    if (!self->m_renderQueued.exchange(true))
-        QMetaObject::invokeMethod(
-            self->m_receiver.get(), [self] { self->renderFrame(); }, Qt::QueuedConnection);
+    static_cast<MpvPlayerControl*>(control)->m_renderer->requestRender();
 }
 
-void MpvPlayerControl::renderFrame()
+// Called on the rendering thread: the GUI thread shows the frame when it next takes events.
+void MpvPlayerControl::postFrame()
 {
-    m_renderQueued = false;
-    if (!m_render || !(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
-        return;
-    // Without a view the frame still has to be taken, or the engine's video output stalls.
-    if (!m_view && m_scratch.isNull())
-        m_scratch = QImage(DesignSize, QImage::Format_RGB32);
-    QImage& target = m_view ? m_view->frameBuffer() : m_scratch;
-    if (target.isNull())
-        return;
-    int size[2] = { target.width(), target.height() };
-    size_t stride = static_cast<size_t>(target.bytesPerLine());
-    int blockForTargetTime = 0; // render at once; never hold the GUI thread for frame timing
-    mpv_render_param params[] = {
-        { MPV_RENDER_PARAM_SW_SIZE, size },
-        { MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0") },
-        { MPV_RENDER_PARAM_SW_STRIDE, &stride },
-        { MPV_RENDER_PARAM_SW_POINTER, target.bits() },
-        { MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime },
-        { MPV_RENDER_PARAM_INVALID, nullptr },
-    };
-    mpv_render_context_render(m_render, params);
-    if (m_view)
-        m_view->showFrame();
+    if (!m_framePosted.exchange(true))
+        QMetaObject::invokeMethod(
+            m_receiver.get(), [this] { presentFrame(); }, Qt::QueuedConnection);
 }
 
+void MpvPlayerControl::presentFrame()
+{
+    m_framePosted = false;
+    QImage frame = m_renderer->takeFrame();
+    if (frame.isNull())
+        return;
+    if (m_view)
+        frame = m_view->showFrame(std::move(frame));
+    else
+        m_renderer->setTargetSize(framePixels());
+    m_renderer->recycle(std::move(frame));
+}
+
+// Without a view the frames are still taken, or the engine's video output would stall.
+QSize MpvPlayerControl::framePixels() const
+{
+    const QSize pixels = m_view ? m_view->framePixels() : QSize();
+    return pixels.isEmpty() ? DesignSize : pixels;
+}
+
+// Asking the engine for events when it has none still costs a wait on it; it tells of new
+// events through the wakeup callback, so the queue is read only after one. The callback comes
+// again for the first event after the queue has been read empty.
 void MpvPlayerControl::drainEvents()
 {
-    if (!m_mpv)
+    if (!m_mpv || !m_eventsWaiting.exchange(false))
         return;
     for (;;) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0);
@@ -252,6 +256,7 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         m_seekPending = false;
+        forgetEndFlag();
         return;
     case MPV_EVENT_END_FILE: {
         // With keep-open the clip stays loaded at its end; an end that unloads it is a failure
@@ -306,6 +311,7 @@ void MpvPlayerControl::unload()
     m_holdRequested = false;
     m_requested = 0;
     m_picture = QSize(0, 0);
+    forgetEndFlag();
 }
 
 std::int64_t MpvPlayerControl::startLoading(const QString& target)
@@ -430,6 +436,7 @@ void MpvPlayerControl::seekTo(double seconds)
     m_holdRequested = true;
     m_seekPending = true;
     m_seekStarted.start();
+    forgetEndFlag();
 }
 
 // The engine takes a seek in a stream it cannot seek in (beyond what it has cached of a server
@@ -463,6 +470,7 @@ void MpvPlayerControl::play()
     drainEvents();
     setPaused(false);
     m_intent = Intent::Playing;
+    forgetEndFlag();
 }
 
 void MpvPlayerControl::pause()
@@ -502,11 +510,27 @@ void MpvPlayerControl::setDisplaySize(const QVariant& value)
 }
 
 // At its end the engine reads a frame short for video and beyond the length for sound; the
-// end flag is asked for directly, as a cached one can miss a quick return to the end. Until a
-// seek has been carried out the flag still tells of the place the seek left.
+// end flag is asked for directly, as an observed one can miss a quick return to the end. Until
+// a seek has been carried out the flag still tells of the place the seek left.
+//
+// Asking wakes the engine's core, which then runs a round of its own: a monitor loop that asks
+// on every pass would keep the core busy. A reading therefore holds for a short while, and
+// every command and every restart of playback asks again; between them the flag can only go
+// from clear to set, at the end, which is then seen a little later.
 bool MpvPlayerControl::atEnd()
 {
-    return !m_ended && !seekPending() && flagProperty(m_mpv, "eof-reached");
+    if (m_ended || seekPending())
+        return false;
+    if (!m_endFlagRead.isValid() || m_endFlagRead.hasExpired(EndFlagReuseMs)) {
+        m_endFlag = flagProperty(m_mpv, "eof-reached");
+        m_endFlagRead.start();
+    }
+    return m_endFlag;
+}
+
+void MpvPlayerControl::forgetEndFlag()
+{
+    m_endFlagRead.invalidate();
 }
 
 double MpvPlayerControl::position()
@@ -573,6 +597,8 @@ void MpvPlayerControl::resizeView()
 {
     if (m_view)
         m_view->setGeometry(QRect(QPoint(0, 0), shownSize()));
+    if (m_renderer)
+        m_renderer->setTargetSize(framePixels());
 }
 
 double MpvPlayerControl::width()

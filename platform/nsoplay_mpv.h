@@ -20,6 +20,8 @@ struct mpv_event;
 
 namespace kestova {
 
+class MpvFrameRenderer;
+
 // How the control waits. The program reads them from the environment: KESTOVA_OPEN_TIMEOUT
 // and KESTOVA_NETWORK_TIMEOUT, in seconds.
 struct MpvControlSettings {
@@ -78,6 +80,7 @@ private:
     void setDisplaySize(const QVariant& value);
 
     bool atEnd();
+    void forgetEndFlag();
     double position();
     double currentPosition();
     int playState();
@@ -86,20 +89,23 @@ private:
     QSize shownSize() const;
     void resizeView();
 
-    // Called on the engine's threads; they only queue work for the GUI thread.
+    // Called on the engine's threads; they only note or hand on work.
     static void onWakeup(void* control);
     static void onRenderUpdate(void* control);
-    void renderFrame();
+    void postFrame();
+    void presentFrame();
+    QSize framePixels() const;
 
     MpvControlSettings m_settings;
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
     // Lives in the GUI thread; queued calls from the engine's threads go through it.
     std::unique_ptr<QObject> m_receiver;
-    std::atomic<bool> m_drainQueued { false };
-    std::atomic<bool> m_renderQueued { false };
+    // Set by the engine's wakeup callback; the event queue may hold something.
+    std::atomic<bool> m_eventsWaiting { true };
+    std::unique_ptr<MpvFrameRenderer> m_renderer;
+    std::atomic<bool> m_framePosted { false };
     QPointer<NSOPlayView> m_view;
-    QImage m_scratch;
 
     // The open media.
     bool m_loaded = false;
@@ -110,6 +116,9 @@ private:
     std::optional<double> m_timePos;
     bool m_seekPending = false;
     QElapsedTimer m_seekStarted;
+    // The engine's end flag as last read, and when.
+    bool m_endFlag = false;
+    QElapsedTimer m_endFlagRead;
     // Until playback has really moved on from a set position, the position reads as that.
     bool m_holdRequested = false;
     double m_requested = 0;

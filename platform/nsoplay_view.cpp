@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <ctime>
+#include <utility>
 
 namespace kestova {
 
@@ -18,21 +19,18 @@ NSOPlayView::NSOPlayView(QWidget* host)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage& NSOPlayView::frameBuffer()
+QSize NSOPlayView::framePixels() const
 {
-    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    if (m_frame.size() != pixels) {
-        m_frame = QImage(pixels, QImage::Format_RGB32);
-        m_frame.fill(Qt::black);
-        m_frame.setDevicePixelRatio(devicePixelRatioF());
-    }
-    return m_frame;
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
-void NSOPlayView::showFrame()
+QImage NSOPlayView::showFrame(QImage frame)
 {
+    frame.setDevicePixelRatio(devicePixelRatioF());
+    std::swap(m_frame, frame);
     m_hasFrame = true;
     update();
+    return frame;
 }
 
 void NSOPlayView::paintEvent(QPaintEvent*)

@@ -16,11 +16,11 @@ class NSOPlayView final : public QWidget {
 public:
     explicit NSOPlayView(QWidget* host);
 
-    // The buffer the next frame is rendered into, sized to the widget in device pixels.
-    QImage& frameBuffer();
+    // The size in device pixels at which frames are to be rendered for the widget.
+    QSize framePixels() const;
 
-    // Shows the frame just rendered into the buffer.
-    void showFrame();
+    // Shows a rendered frame and gives back the one shown until now, or a null image.
+    QImage showFrame(QImage frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

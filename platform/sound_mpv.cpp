@@ -1,5 +1,7 @@
 #include "platform/sound_mpv.h"
 
+#include "platform/mpv_audio.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
@@ -26,10 +28,12 @@ bool MpvSoundPlayer::ensureHandle()
     m_mpv = mpv_create();
     if (!m_mpv)
         return false;
+    // No built-in scripts either: each would start a script engine of its own for nothing.
     const char* options[][2] = { { "config", "no" }, { "terminal", "no" }, { "load-scripts", "no" },
         { "ytdl", "no" }, { "vid", "no" }, { "video", "no" }, { "audio-display", "no" },
         { "idle", "yes" }, { "input-default-bindings", "no" }, { "audio-fallback-to-null", "yes" },
-        { "osc", "no" } };
+        { "osc", "no" }, { "load-stats-overlay", "no" }, { "load-osd-console", "no" },
+        { "load-auto-profiles", "no" }, { "ao", MpvAudioOutputs } };
     for (const auto& option : options)
         mpv_set_option_string(m_mpv, option[0], option[1]);
     if (mpv_initialize(m_mpv) < 0) {

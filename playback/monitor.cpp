@@ -44,15 +44,19 @@ int SliderUnits(double seconds)
         std::clamp(std::nearbyint(seconds * 10), double(INT_MIN), double(INT_MAX)));
 }
 
-QString RunningTime(double position)
+namespace {
+
+long long runningSeconds(double position)
 {
-    const auto t = static_cast<long long>(std::nearbyint(std::clamp(position, 0.0, 1e12)));
+    return static_cast<long long>(std::nearbyint(std::clamp(position, 0.0, 1e12)));
+}
+
+QString runningTimeText(long long t)
+{
     return QStringLiteral("%1:%2")
         .arg(t / 60, 2, 10, QLatin1Char('0'))
         .arg(t % 60, 2, 10, QLatin1Char('0'));
 }
-
-namespace {
 
 void showStatusWord(Run& run, const QString& word)
 {
@@ -78,6 +82,11 @@ void showPlaying(Run& run, const MonitorValues& values)
 
 } // namespace
 
+QString RunningTime(double position)
+{
+    return runningTimeText(runningSeconds(position));
+}
+
 void MonitorPass(Run& run, MonitorValues& values)
 {
     NSOPlay& control = run.oNSP();
@@ -100,7 +109,13 @@ void MonitorPass(Run& run, MonitorValues& values)
             showPlaying(run, values);
         }
     }
-    skipFailure([&] { playerWindow(run).lblTime()->setText(RunningTime(values.position)); });
+    const long long seconds = runningSeconds(values.position);
+    if (seconds != values.runningTimeSeconds) {
+        values.runningTime = runningTimeText(seconds);
+        values.runningTimeSeconds = seconds;
+    }
+    // Written on every pass; an unchanged text costs the label nothing.
+    skipFailure([&] { playerWindow(run).lblTime()->setText(values.runningTime); });
     // The slider follows only real playing, at most once per whole second of position.
     if (std::floor(values.position) != std::floor(values.lastShownPosition) && values.state == 2) {
         skipFailure([&] { playerWindow(run).hs()->setValue(SliderUnits(values.position)); });
@@ -115,8 +130,11 @@ void MonitorPlayback(Run& run)
     run.monitorRunning = true;
     MonitorValues values;
     // The first round of event processing of each pass waits for an event, so the loop does not
-    // spin; this timer bounds the wait.
-    const EventWaitBound bound(20);
+    // spin; this timer bounds the wait. Every frame shown and every user action wakes the loop
+    // anyway; the bound only keeps the control polled when nothing happens, twenty times a
+    // second, which the labels' whole seconds never show. Each waking costs the processor, so
+    // the bound is no shorter.
+    const EventWaitBound bound(50);
     for (;;) {
         MonitorPass(run, values);
         skipFailure([] { waitEvents(); });

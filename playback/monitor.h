@@ -23,6 +23,10 @@ struct MonitorValues {
     double position = 0;
     int state = 0;
     double lastShownPosition = 0;
+    // The running time last written and the whole seconds it was made from: the text is made
+    // anew only when they change.
+    QString runningTime;
+    long long runningTimeSeconds = -1;
 };
 
 // One pass of the monitor loop without its event processing: polls the control and brings the
