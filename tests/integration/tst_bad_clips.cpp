@@ -7,11 +7,11 @@
 #include "app/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
-#include "platform/events.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
+#include "tests/support/pump.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_event_loop.h"
 
@@ -654,12 +654,9 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     QVERIFY(real.dialogs->messages.isEmpty());
     QVERIFY(control.get(dispid::Length).toDouble() > 0);
     control.call(dispid::Play);
-    elapsed.restart();
-    const EventWaitBound bound(20);
-    while (control.get(dispid::PlayState).toInt() == 2) {
-        QVERIFY2(elapsed.elapsed() < CaseLimitMs, "what is left of the clip does not end");
-        waitEvents();
-    }
+    QVERIFY2(
+        test::pumpUntil([&] { return control.get(dispid::PlayState).toInt() != 2; }, CaseLimitMs),
+        "what is left of the clip does not end");
     elapsed.restart();
     control.call(dispid::Stop);
     QCOMPARE(control.get(dispid::PlayState).toInt(), 0);
