@@ -13,6 +13,8 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -27,6 +29,9 @@ enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
 
 // How long a truncated clip may take to tell its length after it has loaded.
 constexpr int DurationWaitMs = 1000;
+
+// Memory blocks of this size or more are taken from and given back to the system directly.
+constexpr int LargeBlockBytes = 1024 * 1024;
 
 // How long a reading of the end flag is taken again before it is asked for anew.
 constexpr int EndFlagReuseMs = 100;
@@ -131,6 +136,10 @@ MpvPlayerControl::~MpvPlayerControl()
 
 void MpvPlayerControl::initialise()
 {
+    // The engine reads the start of every file it opens into a fresh buffer of 10 MiB and frees
+    // it soon after. The C library's adaptive threshold would keep the second such buffer in
+    // the heap for the rest of the run; blocks this large go back to the system instead.
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
     // libmpv refuses to start under any other numeric locale.
     std::setlocale(LC_NUMERIC, "C");
     m_mpv = mpv_create();

@@ -7,6 +7,8 @@
 #include "ui/frm_audio_stream.h"
 #include "ui/frm_zorvel.h"
 
+#include <QBasicTimer>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSlider>
 
@@ -45,6 +47,9 @@ int SliderUnits(double seconds)
 }
 
 namespace {
+
+// The longest wait for an event in a pass of the monitor loop.
+constexpr int PassBoundMs = 50;
 
 long long runningSeconds(double position)
 {
@@ -130,13 +135,15 @@ void MonitorPlayback(Run& run)
     run.monitorRunning = true;
     MonitorValues values;
     // The first round of event processing of each pass waits for an event, so the loop does not
-    // spin; this timer bounds the wait. Every frame shown and every user action wakes the loop
-    // anyway; the bound only keeps the control polled when nothing happens, twenty times a
-    // second, which the labels' whole seconds never show. Each waking costs the processor, so
-    // the bound is no shorter.
-    const EventWaitBound bound(50);
+    // spin; a timer bounds the wait. Every frame shown and every user action wakes the loop
+    // anyway, so the timer starts anew on every pass and runs out only when nothing else has
+    // come for a twentieth of a second: the control is polled that often at least, which the
+    // labels' whole seconds never show. Each waking costs the processor, so the bound is no
+    // shorter.
+    QBasicTimer bound;
     for (;;) {
         MonitorPass(run, values);
+        bound.start(PassBoundMs, Qt::PreciseTimer, QCoreApplication::instance());
         skipFailure([] { waitEvents(); });
         skipFailure([] { doEvents(); });
         skipFailure([] { doEvents(); });
