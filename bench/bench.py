@@ -24,7 +24,6 @@ from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 PYTHON = "/usr/bin/python3"
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 # The engine options that the player control sets (platform/nsoplay_mpv.cpp), as the mpv command
 # line takes them: the reference plays with exactly the same engine settings. Only what the
@@ -83,9 +82,15 @@ class Child:
         self.ended = None
 
     def cpu(self):
-        """CPU seconds of all the process's threads so far."""
-        fields = Path(f"/proc/{self.pid}/stat").read_text().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        """CPU seconds of the process's running threads so far, to the nanosecond
+        (/proc/PID/task/*/schedstat; /proc/PID/stat counts only in clock ticks)."""
+        total = 0
+        for task in Path(f"/proc/{self.pid}/task").iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that has just ended
+        return total / 1e9
 
     def running(self):
         return self.usage is None and self._reap(os.WNOHANG)
@@ -417,6 +422,14 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
                   extra=f"diff={difference:.3f}")
 
 
+def length_growth(long_clip, short_clip, target=1.10):
+    """The CPU ratio on the 30-minute clip over the one on the 20-second clip: above 1 when the
+    loop's cost grows with the length of the clip."""
+    value = long_clip.value / short_clip.value
+    return Result("scale_length", "ratio", long_clip.value, short_clip.value, [], target, value,
+                  value <= target, f"<= {target:.2f}", reference_name="20 s clip")
+
+
 def tnftp_input(post_office, directory, local_path, remote):
     """What the batch file hands tnftp for the send script: the same commands, the login and the
     password as one `user` command with every byte escaped."""
@@ -455,8 +468,9 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
     local = directory / "zorvel.tmp"
     log(f"  ours: {shell_words(driver_argv)}  (one FtpSend per 'send' line on its input)")
     log(f"  tnftp: {shell_words(tnftp_argv)} <{script} >transcript")
+    driver_log = open(players.work / "ftp-send.log", "wb")
     driver = subprocess.Popen(list(map(str, driver_argv)), stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True, env=dict(os.environ,
+                              stdout=subprocess.PIPE, stderr=driver_log, text=True, env=dict(os.environ,
                               QT_QPA_PLATFORM="offscreen", HOME=str(players.home),
                               XDG_RUNTIME_DIR=str(players.runtime)))
     serial = iter(range(1, 1000))
@@ -468,7 +482,8 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
         driver.stdin.flush()
         verdict, seconds = driver.stdout.readline().split()
         if verdict != "ok":
-            raise RuntimeError("FtpSend failed against the local Post Office")
+            raise RuntimeError("FtpSend failed against the local Post Office: "
+                               + (players.work / "ftp-send.log").read_text(errors="replace"))
         return float(seconds)
 
     def reference():
@@ -487,6 +502,7 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
     finally:
         driver.stdin.close()
         driver.wait(30)
+        driver_log.close()
         office.stop()
     ratios = ratio_list(ours_values, reference_values)
     ours_median, bare_median = median(ours_values), median(reference_values)
@@ -522,18 +538,17 @@ def media_seconds(path):
 # --- Report ----------------------------------------------------------------------------------------
 
 def report(results):
-    log("\n== Results (medians; ratios are the medians of the pair-by-pair ratios)")
-    header = f"{'benchmark':<18} {'ours':>12} {'reference':>18} {'ratio':>7}  {'target':<30} verdict"
+    log("\n== Results (medians; a ratio is the median of the pair-by-pair ratios)")
+    header = (f"{'benchmark':<18} {'ours':>14} {'reference':>24} {'ratio':>7}  "
+              f"{'target':<36} verdict")
     log(header)
     log("-" * len(header))
     for r in results:
         ours = f"{r.ours:.3f} {r.unit}"
-        reference = f"{r.reference:.3f} {r.unit} {r.reference_name}"
-        ratio = f"{r.value:.3f}" if r.name not in ("paused", "stopped") else "-"
-        if r.name == "first_frame":
-            ratio = f"{median(r.ratios):.3f}"
-        target = r.target_text + (f" ({r.extra})" if r.extra else "")
-        log(f"{r.name:<18} {ours:>12} {reference:>18} {ratio:>7}  {target:<30} "
+        reference = f"{r.reference:.3f} {r.unit} ({r.reference_name})"
+        ratio = "-" if r.name in ("paused", "stopped") else f"{r.value:.3f}"
+        target = r.target_text + (f", {r.extra}" if r.extra else "")
+        log(f"{r.name:<18} {ours:>14} {reference:>24} {ratio:>7}  {target:<36} "
             f"{'ok' if r.ok else 'miss'}")
     log("")
     for r in results:
@@ -596,6 +611,9 @@ def main():
             clip = make_clip(clips / "audio-20s.asf", 20, video=False)
             results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
                                                 settle=4, window=12))
+        by_name = {r.name: r for r in results}
+        if {"scale_30min_audio", "scale_20s_audio"} <= by_name.keys():
+            results.append(length_growth(by_name["scale_30min_audio"], by_name["scale_20s_audio"]))
         report(results)
     finally:
         shutil.rmtree(work, ignore_errors=True)
