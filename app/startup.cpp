@@ -137,6 +137,9 @@ namespace {
             run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
             run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");
             run.frmSplash();
+            // Loaded now, the video window lets the engine set up its video output while the
+            // start sound plays.
+            run.frmEventLoop();
             run.sound().sndPlaySound(run.gDoneSound, SND_SYNC);
             if (Exist(commandLine) != 0) {
                 run.gMediaPath = commandLine;

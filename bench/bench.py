@@ -36,10 +36,11 @@ ENGINE_OPTIONS = [
     "--sub-auto=no", "--audio-file-auto=no", "--cover-art-auto=no", "--audio-display=no",
     "--access-references=no", "--load-unsafe-playlists=no", "--osd-level=0", "--hwdec=no",
     "--audio-fallback-to-null=yes", "--network-timeout=15", "--ao=pipewire,pulse,alsa,jack",
-    "--demuxer-lavf-o=protocol_whitelist=none",
+    "--demuxer-lavf-o=protocol_whitelist=none", "--input-cursor=no", "--cursor-autohide=no",
+    "--stop-screensaver=no",
 ]
-# Our picture is rendered in software and put on the screen through X shared memory: the same
-# output as mpv's own software X11 video output. Both take the machine's default audio output,
+# On X11 the engine draws our picture with its own X11 video output, into the player's video
+# window: the same output as the reference's. Both take the machine's default audio output,
 # which falls back to the null output where there is no sound device.
 VIDEO_OUTPUT = "--vo=x11"
 

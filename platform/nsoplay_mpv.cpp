@@ -25,7 +25,7 @@ namespace kestova {
 namespace {
 
 // Reply ids of the observed properties.
-enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
+enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos, ObservedVideoOutput };
 
 // How long a truncated clip may take to tell its length after it has loaded.
 constexpr int DurationWaitMs = 1000;
@@ -34,7 +34,7 @@ constexpr int DurationWaitMs = 1000;
 constexpr int LargeBlockBytes = 1024 * 1024;
 
 // How long a reading of the end flag is taken again before it is asked for anew.
-constexpr int EndFlagReuseMs = 100;
+constexpr int EndFlagReuseMs = 250;
 
 // The control's design size on its window, in pixels (675 x 450 twips).
 constexpr QSize DesignSize(45, 30);
@@ -131,6 +131,8 @@ MpvPlayerControl::~MpvPlayerControl()
     }
     // Deleting the receiver drops any queued call still aimed at this control.
     m_receiver.reset();
+    if (m_view)
+        m_view->setOnGoing({});
     delete m_view.data();
 }
 
@@ -164,7 +166,12 @@ void MpvPlayerControl::initialise()
         { "ao", MpvAudioOutputs },
         // A clip opens no further location from inside itself: without this, a session
         // description named like a clip makes the engine listen for RTP on any port it names.
-        { "demuxer-lavf-o", "protocol_whitelist=none" }, { "vo", video ? "libmpv" : "null" } };
+        { "demuxer-lavf-o", "protocol_whitelist=none" },
+        // Where the engine draws into the video window itself, the window stays as the user
+        // knows it: it takes no pointer events, keeps the pointer shown and leaves the screen
+        // saver alone.
+        { "input-cursor", "no" }, { "cursor-autohide", "no" }, { "stop-screensaver", "no" },
+        { "vo", video ? "libmpv" : "null" } };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
     if (mpv_initialize(m_mpv) < 0) {
@@ -194,11 +201,17 @@ void MpvPlayerControl::createRenderContext()
     mpv_render_context_set_update_callback(m_render, &MpvPlayerControl::onRenderUpdate, this);
 }
 
-void MpvPlayerControl::onWakeup(void* control)
+void MpvPlayerControl::onWakeup(void* opaque)
 {
     // Only noted: the monitor loop reads the queue on every pass, and waking the GUI thread for
-    // each event would only add passes.
-    static_cast<MpvPlayerControl*>(control)->m_eventsWaiting = true;
+    // each event would only add passes. While the first frame is awaited for the trace, the
+    // queue is read at once, so the frame is noted when it shows.
+    auto* control = static_cast<MpvPlayerControl*>(opaque);
+    control->m_eventsWaiting = true;
+    if (control->m_awaitingFirstFrame)
+        QMetaObject::invokeMethod(
+            control->m_receiver.get(), [control] { control->drainEvents(); },
+            Qt::QueuedConnection);
 }
 
 void MpvPlayerControl::onRenderUpdate(void* control)
@@ -249,6 +262,17 @@ void MpvPlayerControl::drainEvents()
     }
 }
 
+void MpvPlayerControl::noteVideoOutput(const mpv_event_property& property)
+{
+    if (!m_awaitingFirstFrame || property.format != MPV_FORMAT_FLAG
+        || !*static_cast<const int*>(property.data))
+        return;
+    m_awaitingFirstFrame = false;
+    mpv_unobserve_property(m_mpv, ObservedVideoOutput);
+    if (m_view)
+        m_view->engineShowedFrame();
+}
+
 void MpvPlayerControl::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
@@ -257,7 +281,9 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         std::optional<double> value;
         if (property->format == MPV_FORMAT_DOUBLE)
             value = *static_cast<const double*>(property->data);
-        if (event.reply_userdata == ObservedDuration)
+        if (event.reply_userdata == ObservedVideoOutput)
+            noteVideoOutput(*property);
+        else if (event.reply_userdata == ObservedDuration)
             m_duration = value;
         else if (event.reply_userdata == ObservedTimePos)
             m_timePos = value;
@@ -627,7 +653,41 @@ void MpvPlayerControl::attachView(QWidget* host)
         m_view->setParent(host);
     resizeView();
     m_view->show();
+    giveViewToEngine();
 }
+
+// Handing each software-rendered frame to the GUI thread and through Qt's backing store to
+// the X server makes playing cost about a quarter more than with the engine's own X11 output,
+// which puts the frame into the window from its video thread. So on X11 the view gets a window
+// of its own, and the engine draws into that (into a window inside it that follows its size).
+// Every other display keeps the software path.
+void MpvPlayerControl::giveViewToEngine()
+{
+    if (m_engineDraws || !m_render || !m_settings.engineWindow
+        || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_view->setAttribute(Qt::WA_NativeWindow);
+    const QByteArray window = QByteArray::number(quint64(m_view->winId()));
+    // The video output is set up at once, not when the first clip opens: it takes a while.
+    if (mpv_set_property_string(m_mpv, "wid", window.constData()) < 0
+        || mpv_set_property_string(m_mpv, "vo", "x11") < 0
+        || mpv_set_property_string(m_mpv, "force-window", "yes") < 0)
+        return;
+    m_engineDraws = true;
+    // A window that goes while the engine draws into it would take the engine's video output
+    // down with it: the engine lets go of it first, and plays on without a picture.
+    m_view->setOnGoing([this] {
+        mpv_set_property_string(m_mpv, "force-window", "no");
+        mpv_set_property_string(m_mpv, "vo", "null");
+        m_engineDraws = false;
+    });
+    // The engine's video output draws its first frame as soon as it has been set up for it.
+    if (m_view->tracesFirstFrame()) {
+        m_awaitingFirstFrame = true;
+        mpv_observe_property(m_mpv, ObservedVideoOutput, "vo-configured", MPV_FORMAT_FLAG);
+    }
+}
+
 
 // --- Members ------------------------------------------------------------------------------
 

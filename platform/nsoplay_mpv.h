@@ -17,6 +17,7 @@
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+struct mpv_event_property;
 
 namespace kestova {
 
@@ -31,6 +32,10 @@ struct MpvControlSettings {
     double networkTimeout = 15;
     // Renders pictures for the view; without it (or without a GUI) there is no video output.
     bool video = true;
+    // On an X11 display the engine puts its pictures into the view's own X window, as its X11
+    // video output does for a window of its own; otherwise, or without it, pictures are
+    // rendered in software and painted by the view.
+    bool engineWindow = true;
 
     static MpvControlSettings fromEnvironment();
 };
@@ -88,6 +93,8 @@ private:
 
     QSize shownSize() const;
     void resizeView();
+    void giveViewToEngine();
+    void noteVideoOutput(const mpv_event_property& property);
 
     // Called on the engine's threads; they only note or hand on work.
     static void onWakeup(void* control);
@@ -106,6 +113,10 @@ private:
     std::unique_ptr<MpvFrameRenderer> m_renderer;
     std::atomic<bool> m_framePosted { false };
     QPointer<NSOPlayView> m_view;
+    // The engine draws into the view's window itself.
+    bool m_engineDraws = false;
+    // The engine's video output is watched until it has been set up, for the view's trace.
+    std::atomic<bool> m_awaitingFirstFrame { false };
 
     // The open media.
     bool m_loaded = false;

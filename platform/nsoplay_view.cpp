@@ -19,6 +19,12 @@ NSOPlayView::NSOPlayView(QWidget* host)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+NSOPlayView::~NSOPlayView()
+{
+    if (m_onGoing)
+        m_onGoing();
+}
+
 QSize NSOPlayView::framePixels() const
 {
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
@@ -31,6 +37,12 @@ QImage NSOPlayView::showFrame(QImage frame)
     m_hasFrame = true;
     update();
     return frame;
+}
+
+void NSOPlayView::engineShowedFrame()
+{
+    m_hasFrame = true;
+    update();
 }
 
 void NSOPlayView::paintEvent(QPaintEvent*)

@@ -54,12 +54,15 @@ QImage onScreen(const QRect& area)
         .toImage();
 }
 
-// A run with the real control and real dialogs, the clip of `media` opened by OpenMedia.
+// A run with the real control and real dialogs, the clip of `media` opened by OpenMedia. The
+// engine draws into the video window's picture area itself, or renders in software for it.
 struct PlayingRun {
-    PlayingRun(const QString& programDir, const QString& media)
+    PlayingRun(const QString& programDir, const QString& media, bool engineWindow)
     {
+        MpvControlSettings settings;
+        settings.engineWindow = engineWindow;
         Services services;
-        services.player = std::make_unique<MpvPlayerControl>(MpvControlSettings {});
+        services.player = std::make_unique<MpvPlayerControl>(settings);
         services.sound = std::make_unique<test::RecordingSound>();
         services.dialogs = std::make_unique<QtDialogs>();
         services.programExit = std::make_unique<test::ThrowingExit>();
@@ -72,6 +75,17 @@ struct PlayingRun {
     NSOPlay& control() { return run->oNSP(); }
     FrmEventLoop& window() { return run->frmEventLoop(); }
     double position() { return control().get(dispid::Position).toDouble(); }
+    // The engine's own drawing shows only on the screen; a software-rendered picture shows in
+    // the widget as well, and that is what is looked at then.
+    QImage picture()
+    {
+        return engineWindow() ? onScreen(window().geometry()) : window().grab().toImage();
+    }
+    bool engineWindow() const
+    {
+        const QWidget* view = run->frmEventLoop().findChild<QWidget*>(QStringLiteral("oNSP"));
+        return view && view->testAttribute(Qt::WA_NativeWindow);
+    }
 
     std::unique_ptr<Run> run;
     bool opened = false;
@@ -108,35 +122,40 @@ private Q_SLOTS:
         m_clips->video();
     }
 
+    void pictureIsDrawnCentredAtTheClipsSize_data() { paths(); }
     // While the test pattern plays, the video window is covered by the picture, on the screen
-    // as well as in the widget, and the picture moves on.
+    // (and, rendered in software, in the widget too), and the picture moves on.
     void pictureIsDrawnCentredAtTheClipsSize()
     {
+        QFETCH(bool, engineWindow);
         QTemporaryDir programDir;
-        PlayingRun playing(programDir.path(), m_clips->video());
+        PlayingRun playing(programDir.path(), m_clips->video(), engineWindow);
         QVERIFY(playing.opened);
         QVERIFY(playing.run->gHasVideo);
+        QCOMPARE(playing.engineWindow(), engineWindow);
         const QRect expected(480, 392, 320, 240);
         QCOMPARE(playing.window().geometry(), expected);
         playing.control().call(dispid::Play);
         QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
         pumpFor(200);
-        const QImage first = playing.window().grab().toImage();
+        const QImage first = playing.picture();
         QCOMPARE(first.size(), QSize(320, 240));
         QVERIFY2(colourCount(first) > 20, "the video window is of one colour");
         const QImage screen = onScreen(expected);
         QVERIFY2(colourCount(screen) > 20, "the screen shows no picture where the window is");
         QVERIFY(pumpUntil([&] { return playing.position() > 2.0; }, 5000));
         pumpFor(200);
-        QVERIFY2(playing.window().grab().toImage() != first, "the picture stands still");
+        QVERIFY2(playing.picture() != first, "the picture stands still");
     }
 
+    void pictureFillsTheWindowAtDoubleSize_data() { paths(); }
     // After a change of display size the window takes the control's new size and the picture
     // fills it.
     void pictureFillsTheWindowAtDoubleSize()
     {
+        QFETCH(bool, engineWindow);
         QTemporaryDir programDir;
-        PlayingRun playing(programDir.path(), m_clips->video());
+        PlayingRun playing(programDir.path(), m_clips->video(), engineWindow);
         QVERIFY(playing.opened);
         playing.control().set(dispid::DisplaySize, 2);
         setTwHeight(&playing.window(), playing.control().height());
@@ -146,12 +165,32 @@ private Q_SLOTS:
         playing.control().call(dispid::Play);
         QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
         pumpFor(200);
-        const QImage shown = playing.window().grab().toImage();
+        const QImage shown = playing.picture();
         QCOMPARE(shown.size(), QSize(640, 480));
         // Each quarter of the window shows part of the picture, none is left black.
         for (const QRect quarter : { QRect(0, 0, 320, 240), QRect(320, 0, 320, 240),
                  QRect(0, 240, 320, 240), QRect(320, 240, 320, 240) })
             QVERIFY(colourCount(shown.copy(quarter)) > 5);
+    }
+
+    // Where the engine draws into the window, the window can still go before the control:
+    // playing goes on without a picture and the control ends cleanly.
+    void windowCanGoBeforeTheControl()
+    {
+        MpvControlSettings settings;
+        auto control = std::make_unique<MpvPlayerControl>(settings);
+        auto host = std::make_unique<QWidget>();
+        host->resize(320, 240);
+        control->attachView(host.get());
+        host->show();
+        control->set(dispid::Media, m_clips->video());
+        control->call(dispid::Play);
+        QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.3; }, 5000));
+        QVERIFY(host->findChild<QWidget*>(QStringLiteral("oNSP"))->testAttribute(
+            Qt::WA_NativeWindow));
+        host.reset();
+        QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.8; }, 5000));
+        control.reset();
     }
 
     // The program itself, started on a stream file, shows the clip centred at its size.
@@ -185,6 +224,13 @@ private Q_SLOTS:
     }
 
 private:
+    static void paths()
+    {
+        QTest::addColumn<bool>("engineWindow");
+        QTest::newRow("drawn by the engine") << true;
+        QTest::newRow("rendered in software") << false;
+    }
+
     std::unique_ptr<test::TestClips> m_clips;
 };
 
