@@ -423,6 +423,45 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
                   extra=f"diff={difference:.3f}")
 
 
+def start_floor_benchmark(players, bench_bin, count):
+    """What start-up costs ours before it does anything of its own: a bare Qt window program
+    linked like ours, against `mpv --version`, which loads the engine's libraries and ends. The
+    difference is Qt's own start-up, a floor under ours that no change to the player removes."""
+    log("\n== start_floor: a bare Qt window linked like ours, against mpv loading its libraries")
+    floor_argv = [bench_bin / "kestova-bench-qt-floor"]
+    env = dict(os.environ, **players.ours_env())
+    log(f"  ours: {shell_words(floor_argv)}")
+    log("  mpv:  mpv --version")
+
+    def ours():
+        return Child(floor_argv, env=env).wait(30).cpu_total
+
+    def reference():
+        return Child(["mpv", "--version"]).wait(30).cpu_total
+
+    ours_values, reference_values = pairs("start_floor", count, ours, reference)
+    difference = median([a - b for a, b in zip(ours_values, reference_values)])
+    return Result("start_floor", "CPU s", median(ours_values), median(reference_values),
+                  ratio_list(ours_values, reference_values), None,
+                  median(ratio_list(ours_values, reference_values)), None,
+                  "information: Qt's start-up", extra=f"qt={difference:.3f}s")
+
+
+def fixed_cost_benchmark(players, clip, count):
+    """Ours and mpv on a one-second clip: what each spends beyond playing (start-up, its windows
+    and sounds, the end)."""
+    log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
+    players.describe(clip)
+    ours_values, reference_values = pairs(
+        "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
+        lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
+    difference = median([a - b for a, b in zip(ours_values, reference_values)])
+    return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
+                  ratio_list(ours_values, reference_values), None,
+                  median(ratio_list(ours_values, reference_values)), None,
+                  "information: cost beyond playing", extra=f"more={difference:.3f}s")
+
+
 def length_growth(long_clip, short_clip, target=1.10):
     """The CPU ratio on the 30-minute clip over the one on the 20-second clip: above 1 when the
     loop's cost grows with the length of the clip."""
@@ -550,16 +589,22 @@ def report(results):
         ratio = "-" if r.name in ("paused", "stopped") else f"{r.value:.3f}"
         target = r.target_text + (f", {r.extra}" if r.extra else "")
         log(f"{r.name:<18} {ours:>14} {reference:>24} {ratio:>7}  {target:<36} "
-            f"{'ok' if r.ok else 'miss'}")
+            f"{verdict(r)}")
     log("")
     for r in results:
         extra = f" {r.extra}" if r.extra else ""
-        log(f"{r.name} ratio={r.value:.4g}{extra} target={r.target:.4g} "
-            f"{'ok' if r.ok else 'miss'}")
+        target = "-" if r.target is None else f"{r.target:.4g}"
+        log(f"{r.name} ratio={r.value:.4g}{extra} target={target} {verdict(r)}")
+
+
+def verdict(result):
+    """ok or miss against the target; info for a measurement that has none."""
+    return "info" if result.ok is None else "ok" if result.ok else "miss"
 
 
 BENCHMARKS = ("cpu_playing", "peak_rss", "paused", "stopped", "first_frame", "post_office",
-              "scale_640x480", "scale_30min_audio", "scale_20s_audio")
+              "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
+              "start_floor")
 
 
 def main():
@@ -612,6 +657,11 @@ def main():
             clip = make_clip(clips / "audio-20s.asf", 20, video=False)
             results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
                                                 settle=4, window=12))
+        if "fixed_cost" in chosen:
+            results.append(fixed_cost_benchmark(
+                players, make_clip(clips / "clip-320x240-1s.asf", 1), args.pairs))
+        if "start_floor" in chosen:
+            results.append(start_floor_benchmark(players, args.bench_bin, args.pairs))
         by_name = {r.name: r for r in results}
         if {"scale_30min_audio", "scale_20s_audio"} <= by_name.keys():
             results.append(length_growth(by_name["scale_30min_audio"], by_name["scale_20s_audio"]))

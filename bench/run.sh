@@ -15,7 +15,7 @@ build=${KESTOVA_BENCH_BUILD:-build/release}
 if [ ! -f "$build/build.ninja" ]; then
     cmake --preset release -B "$build" >/dev/null
 fi
-cmake --build "$build" --target kestova-mail-player kestova-bench-ftp-send >/dev/null
+cmake --build "$build" --target kestova-mail-player kestova-bench-ftp-send kestova-bench-qt-floor >/dev/null
 
 exec "$root/tests/support/with-x11.sh" /usr/bin/python3 "$root/bench/bench.py" \
     --program-dir "$root/$build/program" --bench-bin "$root/$build/bin" "$@"
