@@ -602,8 +602,8 @@ def verdict(result):
     return "info" if result.ok is None else "ok" if result.ok else "miss"
 
 
-BENCHMARKS = ("cpu_playing", "peak_rss", "paused", "stopped", "first_frame", "post_office",
-              "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
+BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "paused", "stopped", "first_frame",
+              "post_office", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor")
 
 
@@ -635,6 +635,10 @@ def main():
                 results.append(cpu_result("cpu_playing", ours, reference))
             if "peak_rss" in chosen:
                 results.append(rss_result(ours, reference))
+        if "cpu_steady" in chosen:
+            clip = make_clip(clips / "clip-320x240-20s.asf", 20)
+            results.append(window_cpu_benchmark(players, "cpu_steady", clip, args.pairs,
+                                                settle=5, window=10))
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
                 players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),

@@ -25,7 +25,7 @@ namespace kestova {
 namespace {
 
 // Reply ids of the observed properties.
-enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos, ObservedVideoOutput };
+enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
 
 // How long a truncated clip may take to tell its length after it has loaded.
 constexpr int DurationWaitMs = 1000;
@@ -208,9 +208,13 @@ void MpvPlayerControl::onWakeup(void* opaque)
     // queue is read at once, so the frame is noted when it shows.
     auto* control = static_cast<MpvPlayerControl*>(opaque);
     control->m_eventsWaiting = true;
-    if (control->m_awaitingFirstFrame)
+    if (control->m_awaitingFirstFrame && !control->m_drainPosted.exchange(true))
         QMetaObject::invokeMethod(
-            control->m_receiver.get(), [control] { control->drainEvents(); },
+            control->m_receiver.get(),
+            [control] {
+                control->m_drainPosted = false;
+                control->drainEvents();
+            },
             Qt::QueuedConnection);
 }
 
@@ -262,17 +266,6 @@ void MpvPlayerControl::drainEvents()
     }
 }
 
-void MpvPlayerControl::noteVideoOutput(const mpv_event_property& property)
-{
-    if (!m_awaitingFirstFrame || property.format != MPV_FORMAT_FLAG
-        || !*static_cast<const int*>(property.data))
-        return;
-    m_awaitingFirstFrame = false;
-    mpv_unobserve_property(m_mpv, ObservedVideoOutput);
-    if (m_view)
-        m_view->engineShowedFrame();
-}
-
 void MpvPlayerControl::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
@@ -281,14 +274,15 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         std::optional<double> value;
         if (property->format == MPV_FORMAT_DOUBLE)
             value = *static_cast<const double*>(property->data);
-        if (event.reply_userdata == ObservedVideoOutput)
-            noteVideoOutput(*property);
-        else if (event.reply_userdata == ObservedDuration)
+        if (event.reply_userdata == ObservedDuration)
             m_duration = value;
         else if (event.reply_userdata == ObservedTimePos)
             m_timePos = value;
         return;
     }
+    case MPV_EVENT_LOG_MESSAGE:
+        noteShownFrame(event);
+        return;
     case MPV_EVENT_PLAYBACK_RESTART:
         m_seekPending = false;
         forgetEndFlag();
@@ -681,11 +675,24 @@ void MpvPlayerControl::giveViewToEngine()
         mpv_set_property_string(m_mpv, "vo", "null");
         m_engineDraws = false;
     });
-    // The engine's video output draws its first frame as soon as it has been set up for it.
     if (m_view->tracesFirstFrame()) {
         m_awaitingFirstFrame = true;
-        mpv_observe_property(m_mpv, ObservedVideoOutput, "vo-configured", MPV_FORMAT_FLAG);
+        mpv_request_log_messages(m_mpv, "v");
     }
+}
+
+// The engine's own line once its video output has shown a clip's first frame, the line the
+// benchmark's reference is timed by.
+void MpvPlayerControl::noteShownFrame(const mpv_event& event)
+{
+    const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+    if (!m_awaitingFirstFrame || qstrcmp(message->prefix, "cplayer") != 0
+        || !QByteArrayView(message->text).startsWith("first video frame after restart shown"))
+        return;
+    m_awaitingFirstFrame = false;
+    mpv_request_log_messages(m_mpv, "no");
+    if (m_view)
+        m_view->engineShowedFrame();
 }
 
 

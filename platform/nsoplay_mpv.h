@@ -17,7 +17,6 @@
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
-struct mpv_event_property;
 
 namespace kestova {
 
@@ -94,7 +93,7 @@ private:
     QSize shownSize() const;
     void resizeView();
     void giveViewToEngine();
-    void noteVideoOutput(const mpv_event_property& property);
+    void noteShownFrame(const mpv_event& event);
 
     // Called on the engine's threads; they only note or hand on work.
     static void onWakeup(void* control);
@@ -115,8 +114,10 @@ private:
     QPointer<NSOPlayView> m_view;
     // The engine draws into the view's window itself.
     bool m_engineDraws = false;
-    // The engine's video output is watched until it has been set up, for the view's trace.
+    // The engine's log is read until it tells of a clip's first frame shown, for the view's
+    // trace; a read of the queue is then asked of the GUI thread at once, once at a time.
     std::atomic<bool> m_awaitingFirstFrame { false };
+    std::atomic<bool> m_drainPosted { false };
 
     // The open media.
     bool m_loaded = false;
