@@ -695,7 +695,6 @@ void MpvPlayerControl::noteShownFrame(const mpv_event& event)
         m_view->engineShowedFrame();
 }
 
-
 // --- Members ------------------------------------------------------------------------------
 
 QVariant MpvPlayerControl::get(int dispId)

@@ -186,8 +186,8 @@ private Q_SLOTS:
         control->set(dispid::Media, m_clips->video());
         control->call(dispid::Play);
         QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.3; }, 5000));
-        QVERIFY(host->findChild<QWidget*>(QStringLiteral("oNSP"))->testAttribute(
-            Qt::WA_NativeWindow));
+        QVERIFY(
+            host->findChild<QWidget*>(QStringLiteral("oNSP"))->testAttribute(Qt::WA_NativeWindow));
         host.reset();
         QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.8; }, 5000));
         control.reset();
