@@ -13,6 +13,7 @@
 #include "playback/monitor.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
+#include "tests/support/pump.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/animated_picture.h"
 #include "ui/controls/picture_button.h"
@@ -125,14 +126,7 @@ struct Playback {
     bool passUntil(const std::function<bool()>& condition, int timeoutMs)
     {
         const EventWaitBound bound(20);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!condition()) {
-            if (elapsed.elapsed() > timeoutMs)
-                return false;
-            pass();
-        }
-        return true;
+        return test::stepUntil(condition, timeoutMs, [this] { pass(); });
     }
     void passFor(int ms)
     {

@@ -7,17 +7,25 @@
 
 namespace kestova::test {
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+bool stepUntil(
+    const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& step)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     while (!condition()) {
         if (elapsed.elapsed() > timeoutMs)
             return false;
-        doEvents();
-        QThread::msleep(5);
+        step();
     }
     return true;
+}
+
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return stepUntil(condition, timeoutMs, [] {
+        doEvents();
+        QThread::msleep(5);
+    });
 }
 
 } // namespace kestova::test
