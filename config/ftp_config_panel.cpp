@@ -22,6 +22,9 @@ namespace kestova {
 namespace {
 
 const QColor LightGrey(0xC0, 0xC0, 0xC0);
+// A disabled box shows its text in dark grey, as a read-only box does: the mail host box is
+// disabled for good, and the others once left, and their texts must stay legible.
+const QColor DisabledText(0x40, 0x40, 0x40);
 
 QFont arial(bool bold = false)
 {
@@ -40,6 +43,7 @@ QLineEdit* makeTextBox(QWidget* parent, const QString& name, double top)
     QPalette palette = box->palette();
     for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         palette.setColor(group, QPalette::Base, LightGrey);
+    palette.setColor(QPalette::Disabled, QPalette::Text, DisabledText);
     box->setPalette(palette);
     box->setEnabled(false);
     return box;
@@ -61,6 +65,8 @@ QPushButton* makePanelButton(QWidget* parent, int index, const QString& caption,
     QPushButton* button = makeCommandButton(
         parent, arrayName(QStringLiteral("cmd"), index), caption, left, 1830, 975, 315);
     button->setFont(arial());
+    // Neither is the dialog's default button: Enter in the panel presses only a focused button.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -123,8 +129,10 @@ FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
     makeLabel(
         this, QStringLiteral("Label5"), QStringLiteral("&Mail Host:"), 420, 1440, 1035, m_mailHost);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral(
-        "QLineEdit { background-color: #C0C0C0; lineedit-password-character: 42; }"));
+    m_password->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: %1; lineedit-password-character: 42; }"
+                       "QLineEdit:disabled { color: %2; }")
+            .arg(LightGrey.name(), DisabledText.name()));
     for (QLineEdit* box : { m_host, m_login, m_password })
         box->installEventFilter(this);
     setTabOrder(m_host, m_login);
@@ -152,7 +160,6 @@ void FraFTPHost::showConfig()
 void FraFTPHost::openForEditing()
 {
     show();
-    raise();
     for (QLineEdit* box : { m_host, m_login, m_password })
         box->setEnabled(true);
     m_host->setFocus(Qt::OtherFocusReason);

@@ -1,9 +1,13 @@
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace kestova {
 
@@ -21,11 +25,25 @@ static QMessageBox::Icon iconForStyle(int style)
     }
 }
 
+// Whether one of the program's windows stands in the always-on-top layer (the transfer banner,
+// the player window after a size change).
+static bool anyWindowOnTop()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() && window->windowHandle()
+            && window->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 void QtDialogs::msgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(iconForStyle(style), title, text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("msgBox"));
     box.setAccessibleDescription(QStringLiteral("msgBox"));
+    // A message waits for its OK: no window of the program may cover it.
+    if (anyWindowOnTop())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
@@ -60,8 +78,11 @@ std::optional<QString> QtDialogs::openFile(const QString& filter)
     dialog.setObjectName(QStringLiteral("cmdialog"));
     dialog.setAccessibleDescription(QStringLiteral("cmdialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // A typed name that does not exist comes back as typed: the caller checks it and says so.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The filter shows its description only, as it is written, not Qt's added pattern.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtFilter(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

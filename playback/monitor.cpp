@@ -85,6 +85,18 @@ void showPlaying(Run& run, const MonitorValues& values)
             run, run.gIsStream ? QStringLiteral("Buffering") : QStringLiteral("Loading"));
 }
 
+// A clip cut short may tell a longer length once it plays than it did when playback started:
+// the slider's range grows with it, so the position never runs past its end.
+void followLength(Run& run, double length)
+{
+    skipFailure([&] {
+        QSlider* slider = playerWindow(run).hs();
+        const int units = SliderUnits(length);
+        if (units > slider->maximum())
+            slider->setMaximum(units);
+    });
+}
+
 } // namespace
 
 QString RunningTime(double position)
@@ -92,28 +104,37 @@ QString RunningTime(double position)
     return runningTimeText(runningSeconds(position));
 }
 
-void MonitorPass(Run& run, MonitorValues& values)
+namespace {
+
+// The status word and the loudspeaker for the state read; at the end, or with no length to
+// compare with, the clip is stopped and the status word stays until the control reports it.
+void showState(Run& run, const MonitorValues& values)
 {
     NSOPlay& control = run.oNSP();
-    skipFailure([&] { values.position = ReadReal(control, dispid::Position); });
-    skipFailure([&] { values.state = ReadInt(control, dispid::PlayState); });
     if (values.state == 0) {
         showStatusWord(run, QStringLiteral("Stopped"));
         keepLoudspeaker(run, false);
-    } else {
-        std::optional<double> length;
-        skipFailure([&] { length = ReadReal(control, dispid::Length); });
-        // At the end, or with no length to compare with, the clip is stopped and the status
-        // word stays until the control reports the stop.
-        if (!length || values.position >= *length) {
-            skipFailure([&] { control.call(dispid::Stop); });
-        } else if (values.state == 1) {
-            showStatusWord(run, QStringLiteral("Paused"));
-            keepLoudspeaker(run, false);
-        } else {
-            showPlaying(run, values);
-        }
+        return;
     }
+    std::optional<double> length;
+    skipFailure([&] { length = ReadReal(control, dispid::Length); });
+    if (!length || values.position >= *length) {
+        skipFailure([&] { control.call(dispid::Stop); });
+        return;
+    }
+    followLength(run, *length);
+    if (values.state == 1) {
+        showStatusWord(run, QStringLiteral("Paused"));
+        keepLoudspeaker(run, false);
+    } else {
+        showPlaying(run, values);
+    }
+}
+
+// The running time, and the slider, which follows only real playing, at most once per whole
+// second of position.
+void showPosition(Run& run, MonitorValues& values)
+{
     const long long seconds = runningSeconds(values.position);
     if (seconds != values.runningTimeSeconds) {
         values.runningTime = runningTimeText(seconds);
@@ -121,11 +142,21 @@ void MonitorPass(Run& run, MonitorValues& values)
     }
     // Written on every pass; an unchanged text costs the label nothing.
     skipFailure([&] { playerWindow(run).lblTime()->setText(values.runningTime); });
-    // The slider follows only real playing, at most once per whole second of position.
     if (std::floor(values.position) != std::floor(values.lastShownPosition) && values.state == 2) {
         skipFailure([&] { playerWindow(run).hs()->setValue(SliderUnits(values.position)); });
         values.lastShownPosition = values.position;
     }
+}
+
+} // namespace
+
+void MonitorPass(Run& run, MonitorValues& values)
+{
+    NSOPlay& control = run.oNSP();
+    skipFailure([&] { values.position = ReadReal(control, dispid::Position); });
+    skipFailure([&] { values.state = ReadInt(control, dispid::PlayState); });
+    showState(run, values);
+    showPosition(run, values);
 }
 
 void MonitorPlayback(Run& run)

@@ -107,6 +107,10 @@ FrmASFdelete::FrmASFdelete(Run& run)
         });
     }
     m_fraFTPHost->setReturnFocus(m_optSelect[0]);
+    // `hiden` stays clickable above the open panel, whose top edge it overlaps.
+    m_hiden->raise();
+    // The dialog has no default button: Enter presses only the button that has the focus.
+    m_cmdOK->setAutoDefault(false);
     connect(m_cmdOK, &QPushButton::clicked, this, &FrmASFdelete::cmdOKClick);
     load();
 }
@@ -160,11 +164,32 @@ void FrmASFdelete::activate()
 // dialog has no way to close but its OK.
 void FrmASFdelete::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return QDialog::keyPressEvent(event);
-    event->accept();
-    if (m_fraFTPHost->isVisible())
-        m_fraFTPHost->cmd(1)->click();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        if (m_fraFTPHost->isVisible())
+            m_fraFTPHost->cmd(1)->click();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        pressFocusedButton();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+// Enter in a text box or on an option button does nothing; on a button it presses that button,
+// and while the panel is open only the panel's own buttons, never the OK it covers.
+void FrmASFdelete::pressFocusedButton()
+{
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return;
+    if (m_fraFTPHost->isVisible() && !m_fraFTPHost->isAncestorOf(button))
+        return;
+    button->click();
 }
 
 void FrmASFdelete::closeEvent(QCloseEvent* event)

@@ -47,6 +47,7 @@ protected:
 
 private:
     void load();
+    void pressFocusedButton();
     void cmdOKClick();
     // Carries out the chosen action; false when the user cancelled before anything was done.
     bool carryOut();

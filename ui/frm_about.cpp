@@ -25,8 +25,8 @@ FrmAbout::FrmAbout(Run& run)
     setTwGeometry(m_picture, 120, 120, 4560, 2760);
     m_picture->setPicture(artwork(QStringLiteral("about"), m_picture->size()));
     setFixedSize(twipsToPixels(4860), twipsToPixels(3435));
+    // Upgrade takes Enter until the focus goes to OK, which then takes it.
     m_cmdUpgrade->setDefault(true);
-    m_cmdOK->setAutoDefault(false);
     connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { m_run.frmAboutKTW().show(); });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.unloadAbout(); });
     CenterForm(this);

@@ -4,6 +4,9 @@
 #include "platform/naming.h"
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
+#include "platform/window_hints.h"
+
+#include <QCloseEvent>
 
 namespace kestova {
 
@@ -18,6 +21,19 @@ FrmEventLoop::FrmEventLoop(Run& run)
     setPalette(black);
     setTwGeometry(this, 60, 345, 1560, 0);
     run.oNSP().attachView(this);
+}
+
+void FrmEventLoop::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyWindowHints(this, { .movable = false, .skipTaskbar = true });
+}
+
+// A close request of the window manager (Alt+F4) would take the picture away from the playback
+// for good; the window goes only with the program.
+void FrmEventLoop::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 } // namespace kestova
