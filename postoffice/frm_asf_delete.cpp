@@ -147,8 +147,10 @@ void FrmASFdelete::load()
 void FrmASFdelete::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!std::exchange(m_activated, true))
+    if (!std::exchange(m_activated, true)) {
+        CenterFormWhenFramed(this);
         QTimer::singleShot(0, this, &FrmASFdelete::activate);
+    }
 }
 
 void FrmASFdelete::activate()

@@ -2,6 +2,7 @@
 
 #include "platform/naming.h"
 #include "platform/twips.h"
+#include "ui/window_effects.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -12,6 +13,13 @@ namespace kestova {
 DialogWindow::DialogWindow(std::function<void()> unload)
     : m_unload(std::move(unload))
 {
+}
+
+void DialogWindow::showCentred()
+{
+    CenterForm(this);
+    show();
+    CenterFormWhenFramed(this);
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent* event)

@@ -16,6 +16,9 @@ public:
     explicit DialogWindow(std::function<void()> unload);
 
 protected:
+    // Loading: centred on the screen and shown; centred again, frame and all, once framed.
+    void showCentred();
+
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

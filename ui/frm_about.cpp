@@ -5,7 +5,6 @@
 #include "platform/twips.h"
 #include "ui/frm_about_ktw.h"
 #include "ui/picture.h"
-#include "ui/window_effects.h"
 
 #include <QPushButton>
 
@@ -29,8 +28,7 @@ FrmAbout::FrmAbout(Run& run)
     m_cmdUpgrade->setDefault(true);
     connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { m_run.frmAboutKTW().show(); });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.unloadAbout(); });
-    CenterForm(this);
-    show();
+    showCentred();
 }
 
 } // namespace kestova

@@ -4,8 +4,8 @@
 #include "build_settings.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
+#include "ui/fitted_font.h"
 #include "ui/picture.h"
-#include "ui/window_effects.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +22,7 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     nameControl(this, QStringLiteral("frmAboutKTW"));
     setWindowTitle(QStringLiteral("Upgrade to Kestova Viewer"));
     setFixedSize(twipsToPixels(5625), twipsToPixels(4245));
+    setFont(formFont(8.25));
 
     auto* picture = new PictureBox(QStringLiteral("Picture1"), this);
     setTwGeometry(picture, 120, 60, 1380, 3975);
@@ -29,24 +30,26 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
 
     QLabel* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("Kestova Viewer"), 1680, 240,
         3885, 435);
-    QFont big = title->font();
-    big.setPointSizeF(18);
-    big.setBold(true);
-    title->setFont(big);
+    title->setFont(formFont(18, true));
     // The caption sizes itself to its text, about the label's centre.
     const int centre = title->geometry().center().x();
     title->adjustSize();
     title->move(centre - title->width() / 2, title->y());
 
-    makeLabel(QStringLiteral("Label2"), QStringLiteral("Provided by Halcyra Software  Inc."), 2160,
-        840, 3885, 195)
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* provider = makeLabel(QStringLiteral("Label2"),
+        QStringLiteral("Provided by Halcyra Software  Inc."), 2160, 840, 3885, 195);
+    provider->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fitLabelFont(provider, font());
 
     auto* text = new QTextEdit(this);
     nameControl(text, QStringLiteral("Text1"));
     setTwGeometry(text, 1680, 1320, 3885, 1275);
     text->setFrameShape(QFrame::NoFrame);
     text->setReadOnly(true);
+    // The box has no scroll bars: the line break that ends the text opens no line to scroll to.
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->document()->setDocumentMargin(1);
     text->setPalette(QPalette(QColor(192, 192, 192)));
     text->setStyleSheet(QStringLiteral("QTextEdit { background: #c0c0c0; }"));
     text->setPlainText(QStringLiteral("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
@@ -57,20 +60,21 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
+    fitTextBoxFont(text, font(), 5);
 
-    makeLabel(QStringLiteral("Label4"),
+    QLabel* purchase = makeLabel(QStringLiteral("Label4"),
         QStringLiteral("Available in main software retail stores or call %1 to purchase direct.")
             .arg(QString::fromUtf8(build::SalesPhone)),
-        1740, 2940, 3885, 375)
-        ->setWordWrap(true);
+        1740, 2940, 3885, 375);
+    purchase->setWordWrap(true);
+    fitLabelFont(purchase, font());
 
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] {
         m_run.unloadAboutKTW();
         m_run.unloadAbout();
     });
-    CenterForm(this);
-    show();
+    showCentred();
 }
 
 QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, double left,

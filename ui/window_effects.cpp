@@ -5,6 +5,8 @@
 #include "platform/twips.h"
 #include "ui/frm_hide.h"
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QWidget>
 #include <QWindow>
@@ -13,11 +15,62 @@
 
 namespace kestova {
 
+// The window's size with its frame, where the window manager has framed it.
+static QSize outerSize(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible())
+        return window->size();
+    return window->size().grownBy(handle->frameMargins());
+}
+
 void CenterForm(QWidget* window)
 {
     const QSizeF screen = screenSizeTwips();
-    moveTw(
-        window, (screen.width() - twWidth(window)) / 2, (screen.height() - twHeight(window)) / 2);
+    const QSize outer = outerSize(window);
+    moveTw(window, (screen.width() - pixelsToTwips(outer.width())) / 2,
+        (screen.height() - pixelsToTwips(outer.height())) / 2);
+}
+
+namespace {
+
+// Watches a freshly shown window until the window manager has put its frame round it, then
+// centres it again, frame and all; a window that gets no frame within the time is left alone.
+class CentreWhenFramed final : public QObject {
+public:
+    explicit CentreWhenFramed(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        m_deadline.start();
+        m_timer.start(10, this);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        const QWindow* handle = m_window->windowHandle();
+        const bool framed = handle && !handle->frameMargins().isNull();
+        if (framed)
+            CenterForm(m_window);
+        if (framed || m_deadline.hasExpired(FrameWaitMs)) {
+            m_timer.stop();
+            deleteLater();
+        }
+    }
+
+private:
+    static constexpr int FrameWaitMs = 2000;
+    QWidget* m_window;
+    QBasicTimer m_timer;
+    QElapsedTimer m_deadline;
+};
+
+} // namespace
+
+void CenterFormWhenFramed(QWidget* window)
+{
+    new CentreWhenFramed(window);
 }
 
 // Setting the widget's flag hides a visible window; the QWindow's flags change the layer only.

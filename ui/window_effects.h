@@ -11,7 +11,12 @@ namespace kestova {
 
 // Moves the window, without resizing it, to the middle of the screen (which may give a negative
 // left or top for a window larger than the screen).
+// A window with a frame is centred with its frame once the window manager has framed it.
 void CenterForm(QWidget* window);
+
+// Centres a window that has just been shown once more, frame and all, as soon as the window
+// manager has framed it.
+void CenterFormWhenFramed(QWidget* window);
 
 // Puts the window into the always-on-top layer, or back into the ordinary one, without moving
 // or resizing it.

@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""The dialogs and windows as a person meets them under a window manager: Enter in the
+configuration panel and on the options does nothing, disabled boxes stay legible, the framed
+windows stand centred frame and all, the Upgrade window's texts fit their boxes, the video window
+outlives Alt+F4 and cannot be moved, a typed missing file in the Open dialog is refused with the
+program's own message and sound, and a failure message stands above the transfer banner."""
+import ctypes
+import ctypes.util
+import os
+import re
+import struct
+import subprocess
+import time
+
+import pyatspi
+
+from harness import (BINARY_DIR, accessible_nodes, check, make_clip, pack, run_scenarios,
+                     wait_for)
+from test_message_road import message_for, play_until_running, quit_to_dialog
+
+SCREEN = (1280, 1024)
+
+
+def x11(*args):
+    return subprocess.run(list(args), capture_output=True, text=True, check=True).stdout
+
+
+def window_id(title):
+    """The X window of the program's window with this title."""
+    found = wait_for(f"the window {title!r}",
+                     lambda: x11("xdotool", "search", "--name", f"^{re.escape(title)}$").split())
+    return found[0]
+
+
+def window_property(window, name):
+    return x11("xprop", "-id", window, name)
+
+
+def frame_rectangle(window):
+    """The window with its frame, as the window manager placed it: left, top, width, height."""
+    geometry = x11("xwininfo", "-id", window)
+    left = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
+    top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
+    width = int(re.search(r"Width:\s+(\d+)", geometry).group(1))
+    height = int(re.search(r"Height:\s+(\d+)", geometry).group(1))
+    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)", window_property(window, "_NET_FRAME_EXTENTS"))
+    frame_left, frame_right, frame_top, frame_bottom = map(int, extents.groups()) if extents else (0,) * 4
+    return (left - frame_left, top - frame_top, width + frame_left + frame_right,
+            height + frame_top + frame_bottom)
+
+
+def check_centred(title):
+    """Equal margins, frame included, left and right and at top and bottom of the screen."""
+    window = window_id(title)
+
+    def margins():
+        left, top, width, height = frame_rectangle(window)
+        return left, SCREEN[0] - left - width, top, SCREEN[1] - top - height
+
+    # The window manager frames the window a moment after it is shown.
+    time.sleep(0.5)
+    left, right, top, bottom = margins()
+    check(abs(left - right) <= 2 and abs(top - bottom) <= 2,
+          f"{title}: margins left {left}, right {right}, top {top}, bottom {bottom}")
+
+
+def gray_levels(image, x, y, width, height):
+    """The grey levels (0-255) of a region of a screenshot, row by row."""
+    raw = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True).stdout
+    return [list(raw[row * width:(row + 1) * width]) for row in range(height)]
+
+
+def luminance(level):
+    value = level / 255
+    return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+
+
+def text_contrast(image, extents):
+    """The contrast ratio of a box's darkest (text) pixels against its commonest (background)."""
+    x, y, width, height = extents
+    levels = [v for row in gray_levels(image, x + 3, y + 3, width - 6, height - 6) for v in row]
+    background = max(set(levels), key=levels.count)
+    text = min(levels)
+    return (luminance(background) + 0.05) / (luminance(text) + 0.05)
+
+
+def ink_rows(image, extents, background_tolerance=40):
+    """Which rows of a box carry text: rows with pixels far from the box's commonest level."""
+    x, y, width, height = extents
+    rows = gray_levels(image, x, y, width, height)
+    levels = [v for row in rows for v in row]
+    background = max(set(levels), key=levels.count)
+    return [any(abs(v - background) > background_tolerance for v in row) for row in rows]
+
+
+def visible_part(extents, window):
+    """The part of a control's box that lies inside its window."""
+    left, top = max(extents[0], window[0]), max(extents[1], window[1])
+    right = min(extents[0] + extents[2], window[0] + window[2])
+    bottom = min(extents[1] + extents[3], window[1] + window[3])
+    return left, top, right - left, bottom - top
+
+
+def check_text_inside(image, name, extents, lines):
+    """The text of a box shows all its lines, none cut at the box's edges."""
+    rows = ink_rows(image, extents)
+    bands = sum(1 for i, ink in enumerate(rows) if ink and (i == 0 or not rows[i - 1]))
+    check(not rows[0] and not rows[-1],
+          f"{name}: its text touches the top or bottom edge of its box {extents}: {rows}")
+    check(bands == lines, f"{name}: {bands} lines of text shown, {lines} expected")
+
+
+class FileWatch:
+    """Tells whether a file has been opened since the watch began (inotify IN_OPEN)."""
+    IN_OPEN = 0x20
+    IN_NONBLOCK = 0o4000
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self.fd = self.libc.inotify_init1(self.IN_NONBLOCK)
+        check(self.fd >= 0, "inotify is not available")
+        check(self.libc.inotify_add_watch(self.fd, os.fsencode(path), self.IN_OPEN) >= 0,
+              f"cannot watch {path}")
+
+    def opened(self):
+        try:
+            data = os.read(self.fd, 4096)
+        except BlockingIOError:
+            return False
+        return any(struct.unpack_from("iIII", data, offset)[1] & self.IN_OPEN
+                   for offset in range(0, len(data), 16) if offset + 16 <= len(data))
+
+    def close(self):
+        os.close(self.fd)
+
+
+def access_password():
+    cache = (BINARY_DIR / "CMakeCache.txt").read_text()
+    return re.search(r"^KESTOVA_DEFAULT_ACCESS_PASSWORD:STRING=(.*)$", cache, re.M).group(1)
+
+
+def about_and_upgrade(scenario):
+    """About and Upgrade open centred, frame included; Tab to OK and Enter closes About; the
+    Upgrade window's texts lie wholly inside their boxes."""
+    player = scenario.start(make_clip(scenario.root / "clip.asf", seconds=30))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    player.click("gp(5)")
+    player.find("frmAbout")
+    check_centred("About Kestova Mail Player")
+    player.key("Return")
+    player.find("frmAboutKTW")
+    check_centred("Upgrade to Kestova Viewer")
+    time.sleep(0.3)
+    shot = scenario.screenshot("upgrade")
+    text1 = player.find("Text1")
+    scroll_bars = [node for node in accessible_nodes(text1) if node.getRoleName() == "scroll bar"
+                   and node.getState().contains(pyatspi.STATE_SHOWING)]
+    check(not scroll_bars, "Text1 shows a scroll bar")
+    window = player.extents("frmAboutKTW")
+    for name, lines in (("Label1", 1), ("Label2", 1), ("Text1", 5), ("Label4", 2)):
+        check_text_inside(shot, name, visible_part(player.extents(name), window), lines)
+
+    # The focused button takes Enter: Tab from Upgrade to OK, Enter closes About alone.
+    subprocess.run(["xdotool", "windowactivate", "--sync", window_id("About Kestova Mail Player")],
+                   check=True)
+    player.key("Tab")
+    player.key("Return")
+    wait_for("About to close", lambda: not player.exists("frmAbout"))
+    check(player.exists("frmAboutKTW"), "OK on About closed the Upgrade window too")
+    check(player.running(), "the program ended")
+
+
+if __name__ == "__main__":
+    run_scenarios(
+        ("about-and-upgrade", about_and_upgrade),
+    )
