@@ -10,8 +10,10 @@
 #include "platform/naming.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
+#include "platform/window_hints.h"
 #include "postoffice/control_file.h"
 #include "postoffice/ftp_transfer.h"
+#include "ui/caption_bar.h"
 #include "ui/dialog_window.h"
 #include "ui/frm_audio_stream.h"
 #include "ui/picture.h"
@@ -68,31 +70,36 @@ void removeOrFail(const QString& path)
 
 FrmASFdelete::FrmASFdelete(Run& run)
     : m_run(run)
-    , m_image1(new PictureBox(QStringLiteral("Image1"), this))
-    , m_hiden(new ClickBox(QStringLiteral("hiden"), this))
+    , m_caption(new CaptionBar(this))
+    , m_form(new QWidget(this))
+    , m_image1(new PictureBox(QStringLiteral("Image1"), m_form))
+    , m_hiden(new ClickBox(QStringLiteral("hiden"), m_form))
     , m_label2(new QLabel(QStringLiteral("You have viewed a Kestova Mail message.  Please select "
                                          "one of the following:"),
-          this))
-    , m_optSelect { new QRadioButton(QStringLiteral("&Delete Mail."), this), new QRadioButton(this),
-        new QRadioButton(QStringLiteral("&Download then delete."), this) }
+          m_form))
+    , m_optSelect { new QRadioButton(QStringLiteral("&Delete Mail."), m_form),
+        new QRadioButton(m_form), new QRadioButton(QStringLiteral("&Download then delete."), m_form) }
     , m_cmdOK(makeCommandButton(
-          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 2400, 1965, 975, 315))
-    , m_fraFTPHost(new FraFTPHost(run, m_config, this))
+          m_form, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 2400, 1965, 975, 315))
+    , m_fraFTPHost(new FraFTPHost(run, m_config, m_form))
 {
     nameControl(this, QStringLiteral("frmASFdelete"));
     setWindowTitle(QStringLiteral("Kestova Mail Transport Complete"));
     // A fixed dialog border with a title and no buttons in it: no close, minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setTwGeometry(this, 3570, 2520, 5865, 2610);
-    setFixedSize(size());
+    // The dialog draws both itself, as window managers may add buttons to a frame of theirs.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setTwGeometry(m_form, 0, 0, 5865, 2610);
+    const int captionHeight = m_caption->sizeHint().height();
+    m_caption->setGeometry(DialogBorder, DialogBorder, m_form->width(), captionHeight);
+    m_form->move(DialogBorder, DialogBorder + captionHeight);
+    setFixedSize(m_form->width() + 2 * DialogBorder,
+        m_form->height() + captionHeight + 2 * DialogBorder);
 
     setTwGeometry(m_image1, 270, 75, 480, 480);
     m_image1->setPicture(artwork(QStringLiteral("question"), QSize(32, 32)));
     setTwGeometry(m_hiden, 795, 0, 135, 165);
-    m_hiden->setAutoFillBackground(true);
-    QPalette palette = m_hiden->palette();
-    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    m_hiden->setPalette(palette);
+    // `hiden` paints nothing of its own: it is there to be clicked, not seen, on the dialog's
+    // face and over the caption of the open panel alike.
     m_hiden->onClick = [this] { m_fraFTPHost->hidenClick(); };
     m_hiden->onDoubleClick = [this] { m_fraFTPHost->hidenDblClick(); };
     nameControl(m_label2, QStringLiteral("Label2"));
@@ -147,10 +154,16 @@ void FrmASFdelete::load()
 void FrmASFdelete::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    applyWindowHints(this, { .movable = true, .skipTaskbar = true });
     if (!std::exchange(m_activated, true)) {
         CenterFormWhenFramed(this);
         QTimer::singleShot(0, this, &FrmASFdelete::activate);
     }
+}
+
+void FrmASFdelete::paintEvent(QPaintEvent*)
+{
+    paintDialogBorder(this);
 }
 
 void FrmASFdelete::activate()

@@ -13,6 +13,7 @@ class QRadioButton;
 namespace kestova {
 
 class Run;
+class CaptionBar;
 class ClickBox;
 class FraFTPHost;
 class PictureBox;
@@ -30,6 +31,7 @@ public:
 
     QRadioButton* optSelect(int index) const { return m_optSelect[index]; }
     QPushButton* cmdOK() const { return m_cmdOK; }
+    QWidget* form() const { return m_form; }
     ClickBox* hiden() const { return m_hiden; }
     FraFTPHost* fraFTPHost() const { return m_fraFTPHost; }
 
@@ -42,6 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -65,6 +68,10 @@ private:
     std::int16_t m_selectedOption = 0;
     bool m_activated = false;
 
+    CaptionBar* m_caption;
+    // The dialog's face, inside its border and below its caption: the controls' positions are
+    // relative to it.
+    QWidget* m_form;
     PictureBox* m_image1;
     ClickBox* m_hiden;
     QLabel* m_label2;

@@ -64,6 +64,17 @@ def check_centred(title):
           f"{title}: margins left {left}, right {right}, top {top}, bottom {bottom}")
 
 
+def check_no_title_buttons(title):
+    """The window manager puts no frame, and so no button, round the dialog, which draws its
+    own caption; the dialog stays out of the task bar."""
+    window = window_id(title)
+    extents = window_property(window, "_NET_FRAME_EXTENTS")
+    check(re.search(r"= 0, 0, 0, 0", extents) or "not found" in extents,
+          f"{title}: the window manager frames it: {extents.strip()}")
+    check("_NET_WM_STATE_SKIP_TASKBAR" in window_property(window, "_NET_WM_STATE"),
+          f"{title}: it is listed in the task bar")
+
+
 def gray_levels(image, x, y, width, height):
     """The grey levels (0-255) of a region of a screenshot, row by row."""
     raw = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
@@ -172,7 +183,61 @@ def about_and_upgrade(scenario):
     check(player.running(), "the program ended")
 
 
+def nothing_carried_out(player, office, message, what):
+    time.sleep(0.7)
+    check(player.running() and player.exists("frmASFdelete"), f"{what}: the dialog went away")
+    check(message.exists(), f"{what}: the message file was deleted")
+    check(office.control_files() == [], f"{what}: something was sent to the Post Office")
+
+
+def enter_in_the_dialog(scenario):
+    """Enter on each option and in each box of the configuration panel, pressed for real, neither
+    deletes nor sends anything; the disabled boxes stay legible; a click on `hiden` closes the
+    open panel; the dialog stands centred with its frame."""
+    clip = make_clip(scenario.root / "hello.asf", seconds=3)
+    office = scenario.post_office(clips=[clip])
+    message = message_for(scenario, office, "CANDOWNLOAD=True")
+    player = scenario.start(message)
+    play_until_running(scenario, player)
+    quit_to_dialog(scenario, player)
+    check_centred("Kestova Mail Transport Complete")
+    check_no_title_buttons("Kestova Mail Transport Complete")
+    for option in ("optSelect(0)", "optSelect(1)", "optSelect(2)"):
+        player.click(option)
+        player.key("Return")
+        nothing_carried_out(player, office, message, f"Enter on {option}")
+
+    # No access password is stored yet, so the empty entry opens the panel.
+    left, top, width, height = player.extents("hiden")
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2),
+                    "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+    player.find("inputBox")
+    player.key("Return")
+    player.find("fraFTPHost")
+    for box in ("txtFTPHost", "txtFTPLogin", "txtFTPPassword"):
+        player.click(box)
+        player.key("Return")
+        nothing_carried_out(player, office, message, f"Enter in {box}")
+        check(player.exists("fraFTPHost"), f"Enter in {box} closed the panel")
+
+    # The mail host box is disabled for good, the host box since it lost the focus.
+    time.sleep(0.3)
+    shot = scenario.screenshot("panel")
+    for box in ("txtFTPMailHost", "txtFTPHost"):
+        check(not player.find(box).getState().contains(pyatspi.STATE_ENABLED), f"{box} is enabled")
+        contrast = text_contrast(shot, player.extents(box))
+        check(contrast >= 4.5, f"{box}: its text has a contrast of {contrast:.1f}:1 to its box")
+
+    player.click("hiden")
+    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
+    player.press("optSelect(0)")
+    player.press("cmdOK")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(not message.exists(), "the message file is still there")
+
+
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
+        ("enter-in-the-dialog", enter_in_the_dialog),
     )

@@ -146,9 +146,11 @@ void TestTransportDialog::layout()
     PostOfficeRun t;
     t.openMessage(Mail);
     FrmASFdelete& dialog = t->frmASFdelete();
-    QCOMPARE(QSizeF(twWidth(&dialog), twHeight(&dialog)), QSizeF(5865, 2610));
+    // The face inside the dialog's own border and caption has the design size; the window
+    // manager draws no frame, and so no button, round it.
+    QCOMPARE(QSizeF(twWidth(dialog.form()), twHeight(dialog.form())), QSizeF(5865, 2610));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestova Mail Transport Complete"));
-    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     auto* control = dialog.findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->accessibleDescription(), name);
@@ -193,7 +195,7 @@ void TestTransportDialog::load()
         QStringLiteral("You have viewed a Kestova Mail message.  Please select one of the "
                        "following:"));
     const QSizeF screen = screenSizeTwips();
-    QCOMPARE(twLeft(&dialog), std::round((screen.width() - 5865) / 2 / 15) * 15);
+    QCOMPARE(twLeft(&dialog), std::round((screen.width() - twWidth(&dialog)) / 2 / 15) * 15);
 
     FraFTPHost* panel = dialog.fraFTPHost();
     QVERIFY(panel->isHidden());
