@@ -50,7 +50,8 @@ def cancelled_open_dialog(scenario):
     dialog = player.find("cmdialog")
     scenario.screenshot("open-dialog")
     names = " ".join(node.name for node in accessible_nodes(dialog) if node.name)
-    check("Kestova Mail (.ktw) (*.KTW)" in names, f"the filter is not offered: {names!r}")
+    check("Kestova Mail (.ktw)" in names and "*.KTW" not in names,
+          f"the filter is not offered as written: {names!r}")
     player.key("Escape")
     check(player.wait_exit() == 0, "cancelling the Open dialog did not end the program")
     check(not player.exists("msgBox"), "a message was shown")

@@ -14,8 +14,8 @@ import time
 
 import pyatspi
 
-from harness import (BINARY_DIR, accessible_nodes, check, make_clip, pack, run_scenarios,
-                     wait_for)
+from harness import (BINARY_DIR, accessible_nodes, check, make_clip, pack, picture_varies,
+                     run_scenarios, wait_for)
 from test_message_road import message_for, play_until_running, quit_to_dialog
 
 SCREEN = (1280, 1024)
@@ -236,8 +236,69 @@ def enter_in_the_dialog(scenario):
     check(not message.exists(), "the message file is still there")
 
 
+def video_window_stays(scenario):
+    """Alt+F4 on the video window, pressed for real, leaves the picture and the playback; the
+    window cannot be dragged away and is listed in no task bar or pager."""
+    player = scenario.start(make_clip(scenario.root / "clip.asf", seconds=30))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    window = window_id("Event Loop Handler (Hidden)")
+    state = window_property(window, "_NET_WM_STATE")
+    check("_NET_WM_STATE_SKIP_TASKBAR" in state and "_NET_WM_STATE_SKIP_PAGER" in state,
+          f"the video window is listed: {state.strip()}")
+    before = player.extents("frmEventLoop")
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+    player.key("alt+F4")
+    time.sleep(1)
+    check(player.exists("frmEventLoop"), "Alt+F4 closed the video window")
+    # openbox moves any window dragged with Alt held, unless the window forbids it.
+    x, y = before[0] + before[2] // 2, before[1] + before[3] // 2
+    drag = ["xdotool", "mousemove", "--sync", str(x), str(y), "keydown", "alt", "mousedown", "1"]
+    for step in range(1, 11):
+        drag += ["sleep", "0.03", "mousemove", "--sync", str(x + 15 * step), str(y + 10 * step)]
+    subprocess.run(drag + ["mouseup", "1", "keyup", "alt"], check=True)
+    time.sleep(1.5)
+    check(player.running(), "the program ended")
+    check(player.exists("frmEventLoop"), "the video window is gone")
+    check(player.extents("frmEventLoop") == before,
+          f"the video window moved from {before} to {player.extents('frmEventLoop')}")
+    time_before = player.text("lblTime")
+    player.wait_text("lblTime", lambda t: t > time_before)
+    check(player.text("lblMsg") == "Playing", f"status {player.text('lblMsg')!r}")
+    shot = scenario.screenshot("after-alt-f4")
+    check(picture_varies(shot, *player.extents("frmEventLoop")), "the clip's picture is gone")
+
+
+def missing_file_in_open_dialog(scenario):
+    """A typed name that does not exist comes back from the Open dialog to the program, which
+    plays its error sound and says so in its own words, then asks again."""
+    error_sound = FileWatch(scenario.program / "ding.wav")
+    try:
+        player = scenario.start()
+        dialog = player.find("cmdialog")
+        names = [node.name for node in accessible_nodes(dialog) if node.name]
+        check("Kestova Mail (.ktw)" in names and not any("*.KTW" in name for name in names),
+              f"the filter reads {[n for n in names if 'Kestova' in n]}")
+        player.type_text(str(scenario.root / "no such message.ktw"))
+        player.key("Return")
+        title, text = player.message_box()
+        scenario.screenshot("does-not-exist")
+        check(title == "Kestova Mail Player", f"title {title!r}")
+        check(text == "The filename you selected does not exist.  Please select another file.",
+              f"text {text!r}")
+        check(wait_for("the error sound", error_sound.opened, timeout=5), "no error sound")
+        player.key("Return")
+        wait_for("the Open dialog again", lambda: not player.exists("msgBox") and
+                 player.exists("cmdialog"))
+        player.key("Escape")
+        check(player.wait_exit() == 0, "cancelling the Open dialog did not end the program")
+    finally:
+        error_sound.close()
+
+
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
         ("enter-in-the-dialog", enter_in_the_dialog),
+        ("video-window-stays", video_window_stays),
+        ("missing-file-in-open-dialog", missing_file_in_open_dialog),
     )
