@@ -295,10 +295,61 @@ def missing_file_in_open_dialog(scenario):
         error_sound.close()
 
 
+def stacking_order():
+    """The managed windows from the bottom of the stack to its top."""
+    listed = x11("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
+
+
+def check_message_above_banner(player, banner_size):
+    """The open message box lies above the always-on-top banner, and a real click on its OK
+    reaches it."""
+    title, _ = player.message_box(timeout=60)
+    order = stacking_order()
+
+    def managed(name):
+        return [w for w in map(int, x11("xdotool", "search", "--name", f"^{re.escape(name)}$").split())
+                if w in order]
+    banner = [w for w in managed("Kestova Mail Player") if frame_rectangle(str(w))[2:] == banner_size]
+    boxes = [w for w in managed(title) if w not in banner]
+    check(banner and boxes and order.index(boxes[0]) > order.index(banner[0]),
+          f"the message box {boxes} is not above the banner {banner} (stacking {order})")
+    box = player.find("msgBox")
+    ok = [node for node in accessible_nodes(box) if node.getRoleName() == "push button"][0]
+    extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2), "click", "1"], check=True)
+    wait_for("the message box to close", lambda: boxes[0] not in stacking_order(), timeout=10)
+
+
+def failure_above_banner(scenario):
+    """A transfer that fails while the banner stands above all windows: each of the two failure
+    messages stands above the banner, and its OK can be clicked."""
+    clip = make_clip(scenario.root / "hello.asf", seconds=3)
+    office = scenario.post_office(clips=[clip])
+    message = pack(scenario.root / "hello.ktw", "WHO=demo/alice", "SEQ=7",
+                   f"ASR={office.url('hello.asf')}", f"HOSTNAME={office.host}",
+                   f"LOGINNAME={office.user}", "PASSWORD=not the password",
+                   f"MAILHOST={office.mailhost}")
+    player = scenario.start(message)
+    play_until_running(scenario, player)
+    quit_to_dialog(scenario, player)
+    player.press("optSelect(0)")
+    player.press("cmdOK")
+    banner = player.find("frmAudioStream", timeout=30)
+    banner_size = player.extents("frmAudioStream")[2:]
+    scenario.screenshot("first-failure")
+    check_message_above_banner(player, banner_size)
+    check_message_above_banner(player, banner_size)
+    check(banner is not None and player.wait_exit(30) == 0, "the program did not end cleanly")
+    check(office.control_files() == [], "a control file arrived despite the refused login")
+
+
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
         ("enter-in-the-dialog", enter_in_the_dialog),
         ("video-window-stays", video_window_stays),
         ("missing-file-in-open-dialog", missing_file_in_open_dialog),
+        ("failure-above-banner", failure_above_banner),
     )
