@@ -1,5 +1,6 @@
 #include "platform/window_hints.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -95,6 +96,17 @@ void applyWindowHints(QWidget* window, const WindowHints& hints)
     writeMotifFunctions(connection, id, hints.movable);
     if (hints.skipTaskbar)
         addStates(connection, id, { "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER" });
+    xcb_flush(connection);
+}
+
+void setUncoveredColour(QWidget* window, const QColor& colour)
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const std::uint32_t pixel = colour.rgb() & 0xFFFFFFu;
+    xcb_change_window_attributes(
+        connection, static_cast<xcb_window_t>(window->winId()), XCB_CW_BACK_PIXEL, &pixel);
     xcb_flush(connection);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QWidget;
 
 namespace kestova {
@@ -16,5 +17,9 @@ struct WindowHints {
 // (from its show event): window managers read them when they take the window on, and Qt keeps
 // states it finds there when it maps the window.
 void applyWindowHints(QWidget* window, const WindowHints& hints);
+
+// Has the window system fill what it uncovers of the window (while the window grows, before
+// the program has painted it) with this colour rather than its own default.
+void setUncoveredColour(QWidget* window, const QColor& colour);
 
 } // namespace kestova

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/twips.h"
+#include "platform/window_hints.h"
 #include "ui/frm_hide.h"
 
 #include <QBasicTimer>
@@ -139,6 +140,24 @@ QWidget* panel(QWidget* window, const QString& name)
     return found;
 }
 
+// The window system carries out a step of the window's geometry a moment after it is asked
+// for (a window manager in between, the first mapping of the window): the step waits for it,
+// briefly, then paints the window at once, so that no part of it is seen before it is painted.
+void showPainted(QWidget* window)
+{
+    constexpr double StepWaitSeconds = 0.05;
+    const QWindow* handle = window->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    doEvents();
+    while (handle && !(handle->isExposed() && handle->geometry().size() == window->size())
+        && waited.elapsed() < StepWaitSeconds * 1000) {
+        sleepWithoutEvents(0.001);
+        doEvents();
+    }
+    window->repaint();
+}
+
 void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
 {
     const double W = outerWidth(window);
@@ -159,6 +178,8 @@ void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     setTwWidth(window, 0);
     setTwTop(window, T + H / 2);
     setTwLeft(window, L + W / 2);
+    // What each step uncovers lies under the shutters until it is painted.
+    setUncoveredColour(window, top->palette().color(top->backgroundRole()));
     window->show();
     // The window grows about its centre, keeping its proportions.
     for (const float e : animationLoop(W / 2, W / 20)) {
@@ -167,13 +188,13 @@ void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
         setTwHeight(window, frame.height());
         setTwLeft(window, frame.left());
         setTwTop(window, frame.top());
-        doEvents();
+        showPainted(window);
     }
     // The shutters part, the top one upwards and the bottom one downwards.
     for (const float h : animationLoop(H / 2, H / 30)) {
         setTwTop(top, -h);
         setTwTop(bottom, H / 2 + h);
-        doEvents();
+        showPainted(window);
     }
     top->hide();
     bottom->hide();

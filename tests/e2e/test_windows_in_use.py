@@ -147,9 +147,47 @@ class FileWatch:
         os.close(self.fd)
 
 
-def access_password():
-    cache = (BINARY_DIR / "CMakeCache.txt").read_text()
-    return re.search(r"^KESTOVA_DEFAULT_ACCESS_PASSWORD:STRING=(.*)$", cache, re.M).group(1)
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class ScreenGrabber:
+    """Grabs a region of the screen straight from the X server, fast enough to see each step
+    of an animation."""
+    Z_PIXMAP = 2
+
+    def __init__(self):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGetImage.restype = ctypes.POINTER(XImage)
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XFree.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.xlib.XOpenDisplay(os.environb[b"DISPLAY"])
+        check(self.display, "cannot open the display")
+        self.root = self.xlib.XDefaultRootWindow(self.display)
+
+    def grab(self, x, y, width, height):
+        """The region's pixels as 32-bit words, row by row (0x00RRGGBB)."""
+        image = self.xlib.XGetImage(self.display, self.root, x, y, width, height, 0xFFFFFFFF,
+                                    self.Z_PIXMAP)
+        rows = image.contents
+        data = ctypes.string_at(rows.data, rows.bytes_per_line * height)
+        pixels = [struct.unpack_from(f"<{width}I", data, row * rows.bytes_per_line)
+                  for row in range(height)]
+        self.xlib.XFree(rows.data)
+        self.xlib.XFree(image)
+        return pixels
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.display)
 
 
 def about_and_upgrade(scenario):
@@ -345,6 +383,37 @@ def failure_above_banner(scenario):
     check(office.control_files() == [], "a control file arrived despite the refused login")
 
 
+def player_window_rectangle():
+    """Where the player window stands once open: 2010 twips from the screen's right edge and
+    500 twips above its bottom, 1365 x 2925 twips, in pixels of 15 twips."""
+    width, height = round(1365 / 15), round(2925 / 15)
+    return (round((SCREEN[0] * 15 - 1365 - 2010) / 15), round((SCREEN[1] * 15 - 2925 - 500) / 15),
+            width, height)
+
+
+def open_animation_painted(scenario):
+    """Every step of the player window's open animation is painted before it is seen: no frame
+    shows a blank (white) part of the growing window."""
+    clip = make_clip(scenario.root / "clip.asf", seconds=30)
+    left, top, width, height = player_window_rectangle()
+    grabber = ScreenGrabber()
+    blank, appeared = [], None
+    try:
+        scenario.start(clip)
+        deadline = time.monotonic() + 40
+        # Grab until the window has stood for two seconds.
+        while time.monotonic() < deadline and (appeared is None or time.monotonic() < appeared + 2):
+            pixels = [pixel & 0xFFFFFF for row in grabber.grab(left, top, width, height)
+                      for pixel in row]
+            if appeared is None and any(pixels):
+                appeared = time.monotonic()
+            blank.append(pixels.count(0xFFFFFF) / len(pixels))
+    finally:
+        grabber.close()
+    check(appeared is not None, "the player window did not appear")
+    check(max(blank) < 0.1, f"a frame of the open animation is {max(blank):.0%} blank "
+          f"({sum(b >= 0.1 for b in blank)} of {len(blank)} frames)")
+
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
@@ -352,4 +421,5 @@ if __name__ == "__main__":
         ("video-window-stays", video_window_stays),
         ("missing-file-in-open-dialog", missing_file_in_open_dialog),
         ("failure-above-banner", failure_above_banner),
+        ("open-animation-painted", open_animation_painted),
     )
