@@ -12,7 +12,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace kestova;
@@ -41,6 +46,8 @@ private Q_SLOTS:
     void splashIsItsPictureCentred();
     void aboutOpensCentredAtDesignSize();
     void enterOpensUpgradeAndEscClosesNothing();
+    void focusedOkTakesEnter();
+    void upgradeTextsFitTheirBoxes();
     void upgradeOkClosesBoth();
     void aboutOkLeavesUpgradeOpen();
     void showingAgainDoesNotMoveIt();
@@ -87,6 +94,45 @@ void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
     QCOMPARE(upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"))->toPlainText(),
         QStringLiteral("Upgrade your Kestova Mail Player\nto Kestova Viewer\nand play all video file "
                        "formats \n(AVI, MOV, MPG, MPE, DAT,\nFLI, FLC and more).\n"));
+}
+
+void TestAboutWindows::focusedOkTakesEnter()
+{
+    test::TestRun run;
+    FrmAbout& about = run->frmAbout();
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTRY_VERIFY(about.cmdUpgrade()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(about.cmdOK()->hasFocus());
+    QTest::keyClick(about.cmdOK(), Qt::Key_Return);
+    settle();
+    QVERIFY(!run->isAboutLoaded());
+    QVERIFY(!run->isAboutKTWLoaded());
+}
+
+// Each text of the Upgrade window fits its box in the fonts at hand: every line shows whole,
+// and the text box needs no scroll bar.
+void TestAboutWindows::upgradeTextsFitTheirBoxes()
+{
+    test::TestRun run;
+    FrmAboutKTW& upgrade = run->frmAboutKTW();
+    for (const char* name : { "Label1", "Label2", "Label4" }) {
+        auto* label = upgrade.findChild<QLabel*>(QString::fromLatin1(name));
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed
+            = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+        QVERIFY2(label->contentsRect().contains(needed), name);
+    }
+    auto* text = upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"));
+    QVERIFY(!text->verticalScrollBar()->isVisible() && !text->horizontalScrollBar()->isVisible());
+    const QTextBlock fifth = text->document()->findBlockByNumber(4);
+    QCOMPARE(fifth.text(), QStringLiteral("FLI, FLC and more)."));
+    QCOMPARE(fifth.layout()->lineCount(), 1);
+    const QRectF fifthLine = text->document()->documentLayout()->blockBoundingRect(fifth);
+    QVERIFY(fifthLine.bottom() <= text->viewport()->height());
+    // The five lines keep their design size where the fonts allow it.
+    QVERIFY(text->font().pointSizeF() >= 7);
 }
 
 void TestAboutWindows::upgradeOkClosesBoth()

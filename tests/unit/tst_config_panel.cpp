@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void leftBoxLocks();
     void cancelKeepsTheTypedText();
     void escapePressesCancel();
+    void enterPressesOnlyAFocusedPanelButton_data();
+    void enterPressesOnlyAFocusedPanelButton();
     void okStoresTheSettings();
     void okThatTheStoreRefusesIsReported();
     void savedSettingsReachALaterRun();
@@ -236,6 +239,60 @@ void TestConfigPanel::escapePressesCancel()
     QVERIFY(closed(shown.panel));
     QVERIFY(shown.dialog.isVisible());
     QVERIFY(!t.registry->log.contains(QStringLiteral("write")));
+}
+
+// What Enter does, with the focus on each control it can reach: never the dialog's action.
+enum class AfterEnter { Nothing, PanelSaved, PanelCancelled };
+Q_DECLARE_METATYPE(AfterEnter)
+
+void TestConfigPanel::enterPressesOnlyAFocusedPanelButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("panelOpen");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<AfterEnter>("after");
+    for (const char* option : { "optSelect(0)", "optSelect(1)", "optSelect(2)" })
+        QTest::newRow(option) << option << false << int(Qt::Key_Return) << AfterEnter::Nothing;
+    QTest::newRow("keypad Enter on an option")
+        << "optSelect(1)" << false << int(Qt::Key_Enter) << AfterEnter::Nothing;
+    for (const char* box : { "txtFTPHost", "txtFTPLogin", "txtFTPPassword" })
+        QTest::newRow(box) << box << true << int(Qt::Key_Return) << AfterEnter::Nothing;
+    QTest::newRow("keypad Enter in a box")
+        << "txtFTPLogin" << true << int(Qt::Key_Enter) << AfterEnter::Nothing;
+    QTest::newRow("OK under the open panel")
+        << "cmdOK" << true << int(Qt::Key_Return) << AfterEnter::Nothing;
+    QTest::newRow("panel OK") << "cmd(0)" << true << int(Qt::Key_Return) << AfterEnter::PanelSaved;
+    QTest::newRow("panel Cancel")
+        << "cmd(1)" << true << int(Qt::Key_Return) << AfterEnter::PanelCancelled;
+}
+
+void TestConfigPanel::enterPressesOnlyAFocusedPanelButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, panelOpen);
+    QFETCH(int, key);
+    QFETCH(AfterEnter, after);
+    PostOfficeRun t;
+    auto records = Mail;
+    records.append(std::pair<QByteArray, QByteArray>("CANDOWNLOAD", "True"));
+    t.openMessage(records);
+    Shown shown(t);
+    if (panelOpen)
+        shown.panel.openForEditing();
+    QSignalSpy action(shown.dialog.cmdOK(), &QPushButton::clicked);
+    auto* control = shown.dialog.findChild<QWidget*>(focus);
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    t.registry->log.clear();
+    QTest::keyClick(control, Qt::Key(key));
+
+    QCOMPARE(action.count(), 0);
+    QVERIFY(t.process->starts.isEmpty());
+    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(shown.dialog.isVisible());
+    QCOMPARE(t.registry->log.contains(QStringLiteral("write")), after == AfterEnter::PanelSaved);
+    QCOMPARE(shown.panel.isVisible(), after == AfterEnter::Nothing && panelOpen);
 }
 
 void TestConfigPanel::okStoresTheSettings()

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void runningTime_data();
     void runningTime();
     void sliderMovesOncePerSecondWhilePlaying();
+    void sliderRangeFollowsAGrowingLength();
     void endOfClipStopsUntilControlReportsStop();
     void loudspeakerFollowsPlayback();
     void clipWithPictureLeavesStatusWindowAlone();
@@ -174,6 +175,35 @@ void TestMonitor::sliderMovesOncePerSecondWhilePlaying()
         m.at(step.position, step.state);
         QCOMPARE(m.slider(), step.slider);
     }
+}
+
+// A clip cut short tells 1.3 s when playback starts and 3 s once it plays: the slider's range
+// grows with the length while playing or paused, and never shrinks.
+void TestMonitor::sliderRangeFollowsAGrowingLength()
+{
+    Monitored m;
+    m.run->gHasVideo = true;
+    m.window().hs()->setRange(0, 13);
+    struct Step {
+        double length;
+        double position;
+        int state;
+        int maximum;
+    };
+    const Step steps[] = {
+        { 1.3, 0.5, 2, 13 },
+        { 2.0, 1.2, 2, 20 },
+        { 3.0, 2.1, 1, 30 }, // paused
+        { 2.5, 2.2, 2, 30 }, // a shorter reading leaves the range
+        { 4.0, 2.3, 0, 30 }, // stopped: the length is not read
+    };
+    for (const Step& step : steps) {
+        m.run.control->length = step.length;
+        m.at(step.position, step.state);
+        QCOMPARE(m.window().hs()->maximum(), step.maximum);
+    }
+    // Beyond the range first set, the position shows.
+    QCOMPARE(m.slider(), 22);
 }
 
 void TestMonitor::endOfClipStopsUntilControlReportsStop()
