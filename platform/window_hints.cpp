@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace kestova {
@@ -39,7 +39,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return found;
 }
 
-std::vector<xcb_atom_t> readAtoms(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+std::vector<xcb_atom_t> readAtoms(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
     const xcb_get_property_cookie_t cookie
         = xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
@@ -72,7 +73,8 @@ void writeMotifFunctions(xcb_connection_t* connection, xcb_window_t window, bool
         connection, XCB_PROP_MODE_REPLACE, window, hints, hints, 32, 5, values.data());
 }
 
-void addStates(xcb_connection_t* connection, xcb_window_t window, std::initializer_list<const char*> names)
+void addStates(
+    xcb_connection_t* connection, xcb_window_t window, std::initializer_list<const char*> names)
 {
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     std::vector<xcb_atom_t> atoms = readAtoms(connection, window, state);

@@ -78,7 +78,8 @@ FrmASFdelete::FrmASFdelete(Run& run)
                                          "one of the following:"),
           m_form))
     , m_optSelect { new QRadioButton(QStringLiteral("&Delete Mail."), m_form),
-        new QRadioButton(m_form), new QRadioButton(QStringLiteral("&Download then delete."), m_form) }
+        new QRadioButton(m_form),
+        new QRadioButton(QStringLiteral("&Download then delete."), m_form) }
     , m_cmdOK(makeCommandButton(
           m_form, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 2400, 1965, 975, 315))
     , m_fraFTPHost(new FraFTPHost(run, m_config, m_form))
@@ -92,8 +93,8 @@ FrmASFdelete::FrmASFdelete(Run& run)
     const int captionHeight = m_caption->sizeHint().height();
     m_caption->setGeometry(DialogBorder, DialogBorder, m_form->width(), captionHeight);
     m_form->move(DialogBorder, DialogBorder + captionHeight);
-    setFixedSize(m_form->width() + 2 * DialogBorder,
-        m_form->height() + captionHeight + 2 * DialogBorder);
+    setFixedSize(
+        m_form->width() + 2 * DialogBorder, m_form->height() + captionHeight + 2 * DialogBorder);
 
     setTwGeometry(m_image1, 270, 75, 480, 480);
     m_image1->setPicture(artwork(QStringLiteral("question"), QSize(32, 32)));

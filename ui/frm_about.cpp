@@ -14,10 +14,10 @@ FrmAbout::FrmAbout(Run& run)
     : DialogWindow([&run] { run.unloadAbout(); })
     , m_run(run)
     , m_picture(new PictureBox(QStringLiteral("Picture1"), this))
-    , m_cmdUpgrade(makeCommandButton(this, QStringLiteral("cmdUpgrade"),
-          QStringLiteral("&Upgrade"), 2190, 3000, 1215, 315))
-    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3465, 3000,
-          1215, 315))
+    , m_cmdUpgrade(makeCommandButton(
+          this, QStringLiteral("cmdUpgrade"), QStringLiteral("&Upgrade"), 2190, 3000, 1215, 315))
+    , m_cmdOK(makeCommandButton(
+          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3465, 3000, 1215, 315))
 {
     nameControl(this, QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Kestova Mail Player"));

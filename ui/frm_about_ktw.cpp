@@ -16,8 +16,8 @@ namespace kestova {
 FrmAboutKTW::FrmAboutKTW(Run& run)
     : DialogWindow([&run] { run.unloadAboutKTW(); })
     , m_run(run)
-    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3120, 3660,
-          1215, 315))
+    , m_cmdOK(makeCommandButton(
+          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3120, 3660, 1215, 315))
 {
     nameControl(this, QStringLiteral("frmAboutKTW"));
     setWindowTitle(QStringLiteral("Upgrade to Kestova Viewer"));
@@ -28,8 +28,8 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     setTwGeometry(picture, 120, 60, 1380, 3975);
     picture->setPicture(artwork(QStringLiteral("upgrade"), picture->size()));
 
-    QLabel* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("Kestova Viewer"), 1680, 240,
-        3885, 435);
+    QLabel* title = makeLabel(
+        QStringLiteral("Label1"), QStringLiteral("Kestova Viewer"), 1680, 240, 3885, 435);
     title->setFont(formFont(18, true));
     // The caption sizes itself to its text, about the label's centre.
     const int centre = title->geometry().center().x();
@@ -52,9 +52,10 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     text->document()->setDocumentMargin(1);
     text->setPalette(QPalette(QColor(192, 192, 192)));
     text->setStyleSheet(QStringLiteral("QTextEdit { background: #c0c0c0; }"));
-    text->setPlainText(QStringLiteral("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
-                                      "all video file formats \r\n(AVI, MOV, MPG, MPE, DAT,\r\nFLI, FLC "
-                                      "and more).\r\n"));
+    text->setPlainText(
+        QStringLiteral("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
+                       "all video file formats \r\n(AVI, MOV, MPG, MPE, DAT,\r\nFLI, FLC "
+                       "and more).\r\n"));
     QTextCursor all(text->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
@@ -77,8 +78,8 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     showCentred();
 }
 
-QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, double left,
-    double top, double width, double height)
+QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, double left, double top,
+    double width, double height)
 {
     auto* label = new QLabel(caption, this);
     nameControl(label, name);

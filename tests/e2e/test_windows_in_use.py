@@ -14,8 +14,8 @@ import time
 
 import pyatspi
 
-from harness import (BINARY_DIR, accessible_nodes, check, make_clip, pack, picture_varies,
-                     run_scenarios, wait_for)
+from harness import (accessible_nodes, check, make_clip, pack, picture_varies, run_scenarios,
+                     wait_for)
 from test_message_road import message_for, play_until_running, quit_to_dialog
 
 SCREEN = (1280, 1024)
@@ -43,8 +43,10 @@ def frame_rectangle(window):
     top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
     width = int(re.search(r"Width:\s+(\d+)", geometry).group(1))
     height = int(re.search(r"Height:\s+(\d+)", geometry).group(1))
-    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)", window_property(window, "_NET_FRAME_EXTENTS"))
-    frame_left, frame_right, frame_top, frame_bottom = map(int, extents.groups()) if extents else (0,) * 4
+    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                        window_property(window, "_NET_FRAME_EXTENTS"))
+    frame_left, frame_right, frame_top, frame_bottom = (
+        map(int, extents.groups()) if extents else (0, 0, 0, 0))
     return (left - frame_left, top - frame_top, width + frame_left + frame_right,
             height + frame_top + frame_bottom)
 
@@ -247,8 +249,9 @@ def enter_in_the_dialog(scenario):
 
     # No access password is stored yet, so the empty entry opens the panel.
     left, top, width, height = player.extents("hiden")
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + width // 2), str(top + height // 2),
-                    "click", "--repeat", "2", "--delay", "80", "1"], check=True)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + width // 2),
+                    str(top + height // 2), "click", "--repeat", "2", "--delay", "80", "1"],
+                   check=True)
     player.find("inputBox")
     player.key("Return")
     player.find("fraFTPHost")
@@ -346,9 +349,10 @@ def check_message_above_banner(player, banner_size):
     order = stacking_order()
 
     def managed(name):
-        return [w for w in map(int, x11("xdotool", "search", "--name", f"^{re.escape(name)}$").split())
-                if w in order]
-    banner = [w for w in managed("Kestova Mail Player") if frame_rectangle(str(w))[2:] == banner_size]
+        found = x11("xdotool", "search", "--name", f"^{re.escape(name)}$").split()
+        return [w for w in map(int, found) if w in order]
+    banner = [w for w in managed("Kestova Mail Player")
+              if frame_rectangle(str(w))[2:] == banner_size]
     boxes = [w for w in managed(title) if w not in banner]
     check(banner and boxes and order.index(boxes[0]) > order.index(banner[0]),
           f"the message box {boxes} is not above the banner {banner} (stacking {order})")
@@ -374,12 +378,12 @@ def failure_above_banner(scenario):
     quit_to_dialog(scenario, player)
     player.press("optSelect(0)")
     player.press("cmdOK")
-    banner = player.find("frmAudioStream", timeout=30)
+    player.find("frmAudioStream", timeout=30)
     banner_size = player.extents("frmAudioStream")[2:]
     scenario.screenshot("first-failure")
     check_message_above_banner(player, banner_size)
     check_message_above_banner(player, banner_size)
-    check(banner is not None and player.wait_exit(30) == 0, "the program did not end cleanly")
+    check(player.wait_exit(30) == 0, "the program did not end cleanly")
     check(office.control_files() == [], "a control file arrived despite the refused login")
 
 

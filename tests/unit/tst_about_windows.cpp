@@ -8,12 +8,12 @@
 #include "ui/frm_res.h"
 #include "ui/frm_splash.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -89,11 +89,13 @@ void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
     settle();
     QVERIFY(run->isAboutKTWLoaded() && upgrade.isVisible());
     const QString texts = upgrade.findChild<QLabel*>(QStringLiteral("Label4"))->text();
-    QCOMPARE(texts, QStringLiteral("Available in main software retail stores or call ")
+    QCOMPARE(texts,
+        QStringLiteral("Available in main software retail stores or call ")
             + QString::fromUtf8(build::SalesPhone) + QStringLiteral(" to purchase direct."));
     QCOMPARE(upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"))->toPlainText(),
-        QStringLiteral("Upgrade your Kestova Mail Player\nto Kestova Viewer\nand play all video file "
-                       "formats \n(AVI, MOV, MPG, MPE, DAT,\nFLI, FLC and more).\n"));
+        QStringLiteral(
+            "Upgrade your Kestova Mail Player\nto Kestova Viewer\nand play all video file "
+            "formats \n(AVI, MOV, MPG, MPE, DAT,\nFLI, FLC and more).\n"));
 }
 
 void TestAboutWindows::focusedOkTakesEnter()

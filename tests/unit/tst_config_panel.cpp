@@ -262,8 +262,8 @@ void TestConfigPanel::enterPressesOnlyAFocusedPanelButton_data()
     QTest::newRow("OK under the open panel")
         << "cmdOK" << true << int(Qt::Key_Return) << AfterEnter::Nothing;
     QTest::newRow("panel OK") << "cmd(0)" << true << int(Qt::Key_Return) << AfterEnter::PanelSaved;
-    QTest::newRow("panel Cancel")
-        << "cmd(1)" << true << int(Qt::Key_Return) << AfterEnter::PanelCancelled;
+    QTest::newRow("panel Cancel") << "cmd(1)" << true << int(Qt::Key_Return)
+                                  << AfterEnter::PanelCancelled;
 }
 
 void TestConfigPanel::enterPressesOnlyAFocusedPanelButton()

@@ -191,9 +191,7 @@ void TestMonitor::sliderRangeFollowsAGrowingLength()
         int maximum;
     };
     const Step steps[] = {
-        { 1.3, 0.5, 2, 13 },
-        { 2.0, 1.2, 2, 20 },
-        { 3.0, 2.1, 1, 30 }, // paused
+        { 1.3, 0.5, 2, 13 }, { 2.0, 1.2, 2, 20 }, { 3.0, 2.1, 1, 30 }, // paused
         { 2.5, 2.2, 2, 30 }, // a shorter reading leaves the range
         { 4.0, 2.3, 0, 30 }, // stopped: the length is not read
     };
