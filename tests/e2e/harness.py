@@ -43,8 +43,9 @@ def wait_for(what, predicate, timeout=20.0, interval=0.1):
     raise ScenarioFailed(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
 
 
-def make_clip(path, seconds=5, size="320x240", video=True, audio=True):
-    """An ASF clip made with ffmpeg: a test pattern (wmv2) and/or a tone (wmav2)."""
+def make_clip(path, seconds=5, size="320x240", video=True, audio=True, piped=False):
+    """An ASF clip made with ffmpeg: a test pattern (wmv2) and/or a tone (wmav2). A piped clip is
+    written through a pipe, so its header tells no length: the engine learns it while playing."""
     args = ["ffmpeg", "-loglevel", "error", "-y"]
     if video:
         args += ["-f", "lavfi", "-i", f"testsrc=size={size}:rate=25:duration={seconds}"]
@@ -54,7 +55,11 @@ def make_clip(path, seconds=5, size="320x240", video=True, audio=True):
         args += ["-c:v", "wmv2", "-b:v", "400k"]
     if audio:
         args += ["-c:a", "wmav2", "-b:a", "64k"]
-    subprocess.run(args + [str(path)], check=True)
+    if piped:
+        with open(path, "wb") as out:
+            subprocess.run(args + ["-f", "asf", "pipe:1"], check=True, stdout=out)
+    else:
+        subprocess.run(args + [str(path)], check=True)
     return Path(path)
 
 

@@ -387,6 +387,20 @@ def failure_above_banner(scenario):
     check(office.control_files() == [], "a control file arrived despite the refused login")
 
 
+def slider_follows_growing_length(scenario):
+    """A clip whose length the engine learns while playing (1.3 s at first, 3 s in the end):
+    the slider's range grows with it, and the slider shows the position beyond the first range."""
+    player = scenario.start(make_clip(scenario.root / "piped.asf", seconds=3, piped=True))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    first = player.find("hs").queryValue().maximumValue
+    player.wait_text("lblMsg", lambda t: t == "Stopped", timeout=30)
+    slider = player.find("hs").queryValue()
+    check(first < 25, f"the clip told its whole length at once ({first / 10} s): no test")
+    check(slider.maximumValue >= 28, f"the slider's range stayed at {slider.maximumValue / 10} s")
+    check(slider.currentValue > first,
+          f"the slider stopped at {slider.currentValue / 10} s, the end of the first range")
+
+
 def player_window_rectangle():
     """Where the player window stands once open: 2010 twips from the screen's right edge and
     500 twips above its bottom, 1365 x 2925 twips, in pixels of 15 twips."""
@@ -426,4 +440,5 @@ if __name__ == "__main__":
         ("missing-file-in-open-dialog", missing_file_in_open_dialog),
         ("failure-above-banner", failure_above_banner),
         ("open-animation-painted", open_animation_painted),
+        ("slider-follows-growing-length", slider_follows_growing_length),
     )
