@@ -156,10 +156,8 @@ void FrmASFdelete::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     applyWindowHints(this, { .movable = true, .skipTaskbar = true });
-    if (!std::exchange(m_activated, true)) {
-        CenterFormWhenFramed(this);
+    if (!std::exchange(m_activated, true))
         QTimer::singleShot(0, this, &FrmASFdelete::activate);
-    }
 }
 
 void FrmASFdelete::paintEvent(QPaintEvent*)
