@@ -226,6 +226,8 @@ void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     setTwLeft(hide.get(), twLeft(window));
     setTwHeight(hide.get(), outerHeight(window));
     setTwGeometry(hide->pnl(), 0, 0, twWidth(hide.get()), twHeight(hide.get()));
+    // Grey from its first showing, before it is painted.
+    setUncoveredColour(hide.get(), hide->palette().color(hide->backgroundRole()));
     hide->show();
     window->hide();
     const double H = outerHeight(window);
