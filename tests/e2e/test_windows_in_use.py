@@ -59,11 +59,17 @@ def check_centred(title):
         left, top, width, height = frame_rectangle(window)
         return left, SCREEN[0] - left - width, top, SCREEN[1] - top - height
 
-    # The window manager frames the window a moment after it is shown.
-    time.sleep(0.5)
-    left, right, top, bottom = margins()
-    check(abs(left - right) <= 2 and abs(top - bottom) <= 2,
-          f"{title}: margins left {left}, right {right}, top {top}, bottom {bottom}")
+    def centred():
+        left, right, top, bottom = margins()
+        return abs(left - right) <= 2 and abs(top - bottom) <= 2
+
+    # The window manager frames the window a moment after it is shown, and the program then
+    # centres it again.
+    try:
+        wait_for(f"{title} to stand centred", centred, timeout=5)
+    except AssertionError:
+        left, right, top, bottom = margins()
+        check(False, f"{title}: margins left {left}, right {right}, top {top}, bottom {bottom}")
 
 
 def check_no_title_buttons(title):
