@@ -36,6 +36,8 @@ void SaveRegValue(Run& run, const QString& name, const QString& value);
 // The access settings from the message when it carries all four access records, else from the
 // store; the access password always comes from the store.
 FtpConfig LoadFtpConfig(Run& run);
+// Saves the five values, or none: when the store refuses one, those written before it are put
+// back and the failure passes to the caller.
 void SaveFtpConfig(Run& run, const FtpConfig& config);
 
 } // namespace kestova

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -39,6 +40,7 @@ public:
     // The texts of the dialog, as the user sees them.
     static QString InvalidConfigurationMessage();
     static QString SaveCaption(const QString& days);
+    static QString UnreadableSettingsMessage(const QString& reason);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +55,7 @@ private:
     void deleteMail();
     void saveMail();
     bool downloadThenDelete();
+    std::optional<QString> askTarget(const QString& proposal);
     void sendControlFile(bool deleteClip, const QString& banner, const QString& failure,
         const QString& failureTitle);
     bool download(const QString& target, const QString& clip);
@@ -63,6 +66,8 @@ private:
     FtpConfig m_config;
     std::int16_t m_selectedOption = 0;
     bool m_activated = false;
+    // Why the stored settings could not be read at load; empty when they were.
+    QString m_settingsProblem;
 
     PictureBox* m_image1;
     ClickBox* m_hiden;
