@@ -49,7 +49,7 @@ std::int16_t MemoryRegistry::read(QString& value)
 std::int16_t MemoryRegistry::write()
 {
     log << QStringLiteral("write");
-    if (failWrites)
+    if (failWrites || (!refusedName.isEmpty() && m_name == refusedName))
         throw PlatformError(5, QStringLiteral("The keyring is locked."));
     values[m_name] = m_value;
     return 0;

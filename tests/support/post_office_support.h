@@ -34,6 +34,8 @@ public:
     QMap<QString, QString> values;
     QStringList log;
     bool failWrites = false;
+    // A value whose writing fails, as a keyring that refuses it.
+    QString refusedName;
 
 private:
     QString m_name;
