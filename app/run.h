@@ -130,8 +130,9 @@ public:
 private:
     Services m_services;
     QString m_programDir;
-    QString m_workDir;
+    // Why no private working folder could be had; made before m_workDir, which sets it.
     QString m_workDirProblem;
+    QString m_workDir;
 
     std::unique_ptr<FrmRes> m_res;
     std::unique_ptr<FrmSplash> m_splash;

@@ -117,6 +117,8 @@ public:
         bool stall = false;
         // A fault of tests/support/faulty_post_office.py ("drop-upload", "slow=RATE", ...).
         QString fault;
+        // Where the server logs every command it receives (tests/support/logging_post_office.py).
+        QString commandLog;
     };
     explicit TestPostOffice(const Options& options);
     TestPostOffice();
