@@ -580,6 +580,11 @@ void TestHostileMessages::transaction()
         const QList<QByteArray> lines = crlfLines(control);
         QVERIFY2(hasShape(lines, { "ASF: ", "Who: ", "Seq: ", "DEL: ", "" }),
             control.left(300).constData());
+        // Nor does any other control character reach the Post Office's reader.
+        for (const QByteArray& line : lines)
+            QVERIFY2(std::none_of(line.begin(), line.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+                line.left(300).toHex().constData());
     }
 
     // Nothing was written on this side but working files and the chosen target. (The Post
