@@ -282,10 +282,11 @@ void writeMessage(const QString& path, const QList<std::pair<QByteArray, QByteAr
     writeAll(path, Encrypt2(FormatMailText(recordsOf(records)), QByteArray(build::MailFileKey)));
 }
 
-// What start-up makes of a message file: read by the real reader and indexed; false where the
-// reader refuses it, which start-up reports as the corrupt file.
-bool startOn(PostOfficeRun& t, const QString& path)
+// What start-up makes of the run's message file: read by the real reader and indexed; false
+// where the reader refuses it, which start-up reports as the corrupt file.
+bool startOn(PostOfficeRun& t)
 {
+    const QString path = t.file(QStringLiteral("hello.ktw"));
     try {
         if (!ReadMailFile(path, t->gMailRecords))
             return false;
@@ -367,8 +368,8 @@ private:
     QString base() const { return m_base->path(); }
     QMap<QByteArray, QByteArray> normalRecords() const;
     // A run with the real batch file on the logging Post Office, its home folder and its download
-    // folder in the run's own temporary folder.
-    std::unique_ptr<PostOfficeRun> loggedRun();
+    // folder in the run's own temporary folder, and a message file (hello.ktw) naming `clip`.
+    std::unique_ptr<PostOfficeRun> loggedRun(const QByteArray& clip);
     QList<std::pair<QByteArray, QByteArray>> loggedMessage(const QByteArray& clip) const;
     // The commands the logging Post Office received since the last call.
     QStringList newCommands();
@@ -420,9 +421,11 @@ void TestHostileMessages::initTestCase()
     QVERIFY(m_logged->isRunning());
 }
 
-std::unique_ptr<PostOfficeRun> TestHostileMessages::loggedRun()
+std::unique_ptr<PostOfficeRun> TestHostileMessages::loggedRun(const QByteArray& clip)
 {
+    newCommands();
     auto t = std::make_unique<PostOfficeRun>();
+    writeMessage(t->file(QStringLiteral("hello.ktw")), loggedMessage(clip));
     t->useRealBatchFile();
     const QString home = t->root.filePath(QStringLiteral("home"));
     QDir().mkpath(home + QStringLiteral("/Downloads"));
@@ -652,11 +655,8 @@ void TestHostileMessages::smuggledCommands()
 {
     QFETCH(QByteArray, clip);
     QFETCH(bool, readable);
-    newCommands();
-    const std::unique_ptr<PostOfficeRun> t = loggedRun();
-    const QString message = t->file(QStringLiteral("hello.ktw"));
-    writeMessage(message, loggedMessage(clip));
-    QCOMPARE(startOn(*t, message), readable);
+    const std::unique_ptr<PostOfficeRun> t = loggedRun(clip);
+    QCOMPARE(startOn(*t), readable);
     if (readable) {
         // The player plays the redirector's one line; its last part is the clip asked for.
         QCOMPARE(readAll(t->file(QStringLiteral("zorvel.asr"))),
@@ -687,7 +687,7 @@ void TestHostileMessages::oversizedMessage()
     QFETCH(qint64, size);
     QFETCH(bool, readable);
     PostOfficeRun t;
-    const QString message = t.file(QStringLiteral("big.ktw"));
+    const QString message = t.file(QStringLiteral("hello.ktw"));
     // Text after the last record is ignored: blanks fill the smaller files to their size.
     QByteArray text = FormatMailText(recordsOf(loggedMessage("clip.asf")));
     if (size <= 2 * MaxMailFileBytes)
@@ -695,7 +695,7 @@ void TestHostileMessages::oversizedMessage()
     writeAll(message, Encrypt2(text, QByteArray(build::MailFileKey)));
     QFile file(message);
     QVERIFY(file.resize(size));
-    QCOMPARE(startOn(t, message), readable);
+    QCOMPARE(startOn(t), readable);
 }
 
 void TestHostileMessages::plantedLinks_data()
@@ -720,17 +720,14 @@ void TestHostileMessages::plantedLinks()
     QFETCH(QString, name);
     QFETCH(int, option);
     QFETCH(bool, dangling);
-    newCommands();
-    const std::unique_ptr<PostOfficeRun> t = loggedRun();
+    const std::unique_ptr<PostOfficeRun> t = loggedRun("clip.asf");
     const QString canary = t->root.filePath(QStringLiteral("canary"));
     const QByteArray canaryBytes("the user's own file\n");
     if (!dangling)
         writeAll(canary, canaryBytes);
     QVERIFY(QFile::link(canary, t->file(name)));
 
-    const QString message = t->file(QStringLiteral("hello.ktw"));
-    writeMessage(message, loggedMessage("clip.asf"));
-    QVERIFY(startOn(*t, message));
+    QVERIFY(startOn(*t));
     t->dialogs->saveAnswers.push_back(DownloadFolder() + QStringLiteral("/clip.asf"));
     carryOut(**t, option);
 
@@ -758,11 +755,8 @@ void TestHostileMessages::saveAsRefusesOwnFiles_data()
 void TestHostileMessages::saveAsRefusesOwnFiles()
 {
     QFETCH(QString, answer);
-    newCommands();
-    const std::unique_ptr<PostOfficeRun> t = loggedRun();
-    const QString message = t->file(QStringLiteral("hello.ktw"));
-    writeMessage(message, loggedMessage("zorvelftp.bat"));
-    QVERIFY(startOn(*t, message));
+    const std::unique_ptr<PostOfficeRun> t = loggedRun("zorvelftp.bat");
+    QVERIFY(startOn(*t));
     if (answer == QLatin1String("link"))
         QVERIFY(QFile::link(t->file(QStringLiteral("zorvelftp.bat")),
             DownloadFolder() + QStringLiteral("/link")));
@@ -803,11 +797,8 @@ void TestHostileMessages::downloadFollowsTheUmask()
 {
     QFETCH(int, mask);
     QFETCH(int, mode);
-    newCommands();
-    const std::unique_ptr<PostOfficeRun> t = loggedRun();
-    const QString message = t->file(QStringLiteral("hello.ktw"));
-    writeMessage(message, loggedMessage("clip.asf"));
-    QVERIFY(startOn(*t, message));
+    const std::unique_ptr<PostOfficeRun> t = loggedRun("clip.asf");
+    QVERIFY(startOn(*t));
     const QString target = DownloadFolder() + QStringLiteral("/clip.asf");
     t->dialogs->saveAnswers.push_back(target);
     const mode_t previous = ::umask(mode_t(mask));

@@ -104,21 +104,32 @@ void TestUnreadableSettings::spoil(PostOfficeRun& t, const QString& fault)
     }
 }
 
-void TestUnreadableSettings::dialogAppears_data()
+static void faultRows(std::initializer_list<const char*> faults)
 {
     QTest::addColumn<QString>("fault");
-    for (const char* fault :
-        { "random bytes", "an unclosed section", "a folder in its place", "a keyring that hangs" })
+    for (const char* fault : faults)
         QTest::newRow(fault) << QString::fromLatin1(fault);
+}
+
+// A run on the real settings object, whose store holds Stored, for a message with its clip.
+static void prepare(PostOfficeRun& t)
+{
+    t.useSettingsFile();
+    SaveFtpConfig(*t, Stored);
+    t.openMessage({ { "ASR", "ftp://127.0.0.1/mh/clip.asf" }, { "CANDOWNLOAD", "True" } });
+}
+
+void TestUnreadableSettings::dialogAppears_data()
+{
+    faultRows({ "random bytes", "an unclosed section", "a folder in its place",
+        "a keyring that hangs" });
 }
 
 void TestUnreadableSettings::dialogAppears()
 {
     QFETCH(QString, fault);
     PostOfficeRun t;
-    t.useSettingsFile();
-    SaveFtpConfig(*t, Stored);
-    t.openMessage({ { "ASR", "ftp://127.0.0.1/mh/clip.asf" }, { "CANDOWNLOAD", "True" } });
+    prepare(t);
     spoil(t, fault);
 
     QElapsedTimer elapsed;
@@ -140,9 +151,7 @@ void TestUnreadableSettings::dialogAppears()
 // row comes last.
 void TestUnreadableSettings::refusedSaveChangesNothing_data()
 {
-    QTest::addColumn<QString>("fault");
-    for (const char* fault : { "a keyring that hangs", "a locked keyring" })
-        QTest::newRow(fault) << QString::fromLatin1(fault);
+    faultRows({ "a keyring that hangs", "a locked keyring" });
 }
 
 // The settings load, then the keyring stops answering or is locked before the panel's OK: the
@@ -151,10 +160,8 @@ void TestUnreadableSettings::refusedSaveChangesNothing()
 {
     QFETCH(QString, fault);
     PostOfficeRun t;
-    t.useSettingsFile();
-    SaveFtpConfig(*t, Stored);
+    prepare(t);
     const QByteArray fileBefore = readAll(t.settingsFile());
-    t.openMessage({ { "ASR", "ftp://127.0.0.1/mh/clip.asf" } });
     FrmASFdelete& dialog = t->frmASFdelete();
     QCOMPARE(dialog.ftpConfig(), Stored);
     FraFTPHost& panel = *dialog.fraFTPHost();
