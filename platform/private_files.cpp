@@ -77,7 +77,7 @@ void createPrivateFile(const QString& path, const QByteArray& bytes)
 
 bool isPrivateFolder(const QString& dir)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(dir).constData(), &info) == 0 && S_ISDIR(info.st_mode)
         && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
@@ -86,7 +86,7 @@ void makePrivateFolder(const QString& dir)
 {
     QDir().mkpath(dir);
     const QByteArray name = QFile::encodeName(dir);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(name.constData(), &info) != 0)
         fail(dir, errno);
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())

@@ -63,7 +63,8 @@ template <class Job> void runToEnd(std::unique_ptr<Job>& job)
     job->setParent(QCoreApplication::instance());
     job.release();
     throw PlatformError(ErrorAccessDenied,
-        QStringLiteral("The keyring did not answer within %1 seconds.").arg(KeyringTimeoutMs / 1000));
+        QStringLiteral("The keyring did not answer within %1 seconds.")
+            .arg(KeyringTimeoutMs / 1000));
 }
 
 [[noreturn]] void keychainFailed(const QKeychain::Job& job)

@@ -23,11 +23,10 @@ extern "C" void noteSignal(int signalNumber)
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     const int fd = notePipe.load();
-    if (fd >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    if (fd >= 0) [[maybe_unused]]
+        const ssize_t written = ::write(fd, &byte, 1);
     errno = savedErrno;
 }
-
 
 } // namespace
 
@@ -36,7 +35,7 @@ TerminationSignals::TerminationSignals()
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         std::abort();
     notePipe.store(m_pipe[1]);
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -21,8 +21,7 @@ QByteArray withoutControlCharacters(QByteArray value)
 // A message without the record gives the label with an empty value.
 QByteArray line(const char* label, const Run& run, std::int16_t position)
 {
-    return label
-        + withoutControlCharacters(AfterLastSlash(recordValue(run.gMailRecords, position)))
+    return label + withoutControlCharacters(AfterLastSlash(recordValue(run.gMailRecords, position)))
         + "\r\n";
 }
 

@@ -169,8 +169,8 @@ void FrmASFdelete::activate()
     if (!unreadable && !blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
         return;
     m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
-    m_run.dialogs().msgBox(unreadable ? UnreadableSettingsMessage(m_settingsProblem)
-                                      : InvalidConfigurationMessage(),
+    m_run.dialogs().msgBox(
+        unreadable ? UnreadableSettingsMessage(m_settingsProblem) : InvalidConfigurationMessage(),
         MB_EXCLAMATION, ProgramTitle());
     m_fraFTPHost->openForEditing();
 }

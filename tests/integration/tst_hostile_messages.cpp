@@ -640,8 +640,8 @@ void TestHostileMessages::smuggledCommands_data()
     QTest::newRow("one byte too long") << "n" + LongestName << false;
     QTest::newRow("NUL then DELE") << QByteArray("clip.asf") + '\0' + dele << false;
     for (const char control : { '\t', '\v', '\f', '\x1B', '\x7F' })
-        QTest::addRow("control byte %02x", control) << "clip" + QByteArray(1, control) + ".asf"
-                                                    << false;
+        QTest::addRow("control byte %02x", control)
+            << "clip" + QByteArray(1, control) + ".asf" << false;
     QTest::newRow("no name after the slash") << QByteArray() << false;
     QTest::newRow("dot") << QByteArray(".") << false;
     QTest::newRow("dot dot") << QByteArray("..") << false;
@@ -758,8 +758,8 @@ void TestHostileMessages::saveAsRefusesOwnFiles()
     const std::unique_ptr<PostOfficeRun> t = loggedRun("zorvelftp.bat");
     QVERIFY(startOn(*t));
     if (answer == QLatin1String("link"))
-        QVERIFY(QFile::link(t->file(QStringLiteral("zorvelftp.bat")),
-            DownloadFolder() + QStringLiteral("/link")));
+        QVERIFY(QFile::link(
+            t->file(QStringLiteral("zorvelftp.bat")), DownloadFolder() + QStringLiteral("/link")));
     const QString own = answer == QLatin1String("link") ? DownloadFolder() + QStringLiteral("/link")
                                                         : t->file(answer);
     const QString batch = t->file(QStringLiteral("zorvelftp.bat"));
@@ -848,7 +848,8 @@ void TestHostileMessages::workingFolder()
     if (data == QLatin1String("link"))
         QVERIFY(QFile::link(real, dataDir));
     if (data == QLatin1String("0777") || data == QLatin1String("nobody"))
-        QVERIFY(QDir().mkpath(dataDir) && ::chmod(QFile::encodeName(dataDir).constData(), 0777) == 0);
+        QVERIFY(
+            QDir().mkpath(dataDir) && ::chmod(QFile::encodeName(dataDir).constData(), 0777) == 0);
     if (data == QLatin1String("nobody"))
         QVERIFY(::chown(QFile::encodeName(dataDir).constData(), ::getpwnam("nobody")->pw_uid,
                     ::getpwnam("nobody")->pw_gid)
@@ -862,9 +863,9 @@ void TestHostileMessages::workingFolder()
             IndexMailRecords(run);
             QFAIL("the redirector file was written");
         } catch (const PlatformError& failure) {
-            QVERIFY2(failure.description().contains(dataDir + QStringLiteral(" is a link or "
-                                                                             "belongs to another user")),
-                qPrintable(failure.description()));
+            const QString refusal
+                = dataDir + QStringLiteral(" is a link or belongs to another user");
+            QVERIFY2(failure.description().contains(refusal), qPrintable(failure.description()));
         }
         QVERIFY(!QFileInfo::exists(real + QStringLiteral("/zorvel.asr")));
         return;

@@ -46,7 +46,8 @@ pid_t keyringDaemon()
 void lockKeyring()
 {
     QDBusInterface service(QStringLiteral("org.freedesktop.secrets"),
-        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"));
+        QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"));
     const QDBusMessage reply = service.call(QStringLiteral("Lock"),
         QVariant::fromValue(QList<QDBusObjectPath> {
             QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login")) }));
@@ -121,8 +122,8 @@ static void prepare(PostOfficeRun& t)
 
 void TestUnreadableSettings::dialogAppears_data()
 {
-    faultRows({ "random bytes", "an unclosed section", "a folder in its place",
-        "a keyring that hangs" });
+    faultRows(
+        { "random bytes", "an unclosed section", "a folder in its place", "a keyring that hangs" });
 }
 
 void TestUnreadableSettings::dialogAppears()

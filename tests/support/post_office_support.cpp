@@ -203,8 +203,8 @@ TestPostOffice::TestPostOffice(const Options& chosen)
     : options(chosen)
 {
     const QString server = !options.fault.isEmpty() ? QStringLiteral("faulty_post_office.py")
-        : !options.commandLog.isEmpty()                 ? QStringLiteral("logging_post_office.py")
-                                                        : QStringLiteral("post_office.py");
+        : !options.commandLog.isEmpty()             ? QStringLiteral("logging_post_office.py")
+                                                    : QStringLiteral("post_office.py");
     QStringList args { QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/") + server,
         QStringLiteral("--home"), m_home.path(), QStringLiteral("--user"), options.user,
         QStringLiteral("--password"), options.password, QStringLiteral("--mailhost"),

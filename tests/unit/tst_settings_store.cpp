@@ -152,7 +152,8 @@ void TestSettingsStore::saveFtpConfigWritesFiveValuesInOrder()
     QCOMPARE(t.registry->log,
         readOf(settings::FtpHost) + readOf(settings::FtpLogin) + readOf(settings::FtpPassword)
             + readOf(settings::FtpHostAccessPassword) + readOf(settings::FtpMailHost)
-            + writeOf(settings::FtpHost, FromStore.Host) + writeOf(settings::FtpLogin, FromStore.Login)
+            + writeOf(settings::FtpHost, FromStore.Host)
+            + writeOf(settings::FtpLogin, FromStore.Login)
             + writeOf(settings::FtpPassword, FromStore.Password)
             + writeOf(settings::FtpHostAccessPassword, FromStore.AccessPassword)
             + writeOf(settings::FtpMailHost, FromStore.MailHost));
