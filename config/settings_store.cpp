@@ -47,18 +47,26 @@ void SaveRegValue(Run& run, const QString& name, const QString& value)
     registry.write();
 }
 
-FtpConfig LoadFtpConfig(Run& run)
+std::optional<FtpConfig> MessageFtpConfig(const Run& run)
 {
     const MailIndex& index = run.mailIndex;
+    if (!(index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST))
+        return std::nullopt;
     FtpConfig config;
-    if (index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST) {
-        config.Host = record(run, index.HOSTNAME);
-        config.Login = record(run, index.LOGINNAME);
-        config.Password = record(run, index.PASSWORD);
-        config.AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
-        config.MailHost = record(run, index.MAILHOST);
-        return config;
+    config.Host = record(run, index.HOSTNAME);
+    config.Login = record(run, index.LOGINNAME);
+    config.Password = record(run, index.PASSWORD);
+    config.MailHost = record(run, index.MAILHOST);
+    return config;
+}
+
+FtpConfig LoadFtpConfig(Run& run)
+{
+    if (std::optional<FtpConfig> config = MessageFtpConfig(run)) {
+        config->AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
+        return *config;
     }
+    FtpConfig config;
     config.Host = GetRegValue(run, settings::FtpHost);
     config.Login = GetRegValue(run, settings::FtpLogin);
     config.Password = GetRegValue(run, settings::FtpPassword);

@@ -1,9 +1,12 @@
 #include "platform/termination_signals.h"
 
+#include "platform/errors.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,7 +36,9 @@ extern "C" void noteSignal(int signalNumber)
 TerminationSignals::TerminationSignals()
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        std::abort();
+        throw PlatformError(67,
+            QStringLiteral("No pipe for the signals: %1")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
     notePipe.store(m_pipe[1]);
     struct sigaction action { };
     action.sa_handler = noteSignal;

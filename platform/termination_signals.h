@@ -9,6 +9,7 @@ namespace kestova {
 // can end what it has started and remove what it has written before it ends. One object at a time.
 class TerminationSignals {
 public:
+    // Throws PlatformError when no pipe can be had (no file descriptors left).
     TerminationSignals();
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;

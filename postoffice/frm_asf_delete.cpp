@@ -127,11 +127,12 @@ void FrmASFdelete::load()
 {
     CenterForm(this);
     // Settings that cannot be read (a keyring that hangs or refuses, a damaged settings file)
-    // must not keep the dialog away: the message would never be settled.
+    // must not keep the dialog away: the message would never be settled. The message's own
+    // access records still serve where it carries them.
     try {
         m_config = LoadFtpConfig(m_run);
     } catch (const std::exception& failure) {
-        m_config = {};
+        m_config = MessageFtpConfig(m_run).value_or(FtpConfig {});
         m_settingsProblem = describe(failure);
     }
     setTwTop(m_fraFTPHost, 0);
@@ -165,12 +166,12 @@ QString FrmASFdelete::UnreadableSettingsMessage(const QString& reason)
 
 void FrmASFdelete::activate()
 {
-    const bool unreadable = !m_settingsProblem.isEmpty();
+    const bool unreadable = m_settingsProblem.has_value();
     if (!unreadable && !blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
         return;
     m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
     m_run.dialogs().msgBox(
-        unreadable ? UnreadableSettingsMessage(m_settingsProblem) : InvalidConfigurationMessage(),
+        unreadable ? UnreadableSettingsMessage(*m_settingsProblem) : InvalidConfigurationMessage(),
         MB_EXCLAMATION, ProgramTitle());
     m_fraFTPHost->openForEditing();
 }

@@ -66,8 +66,8 @@ private:
     FtpConfig m_config;
     std::int16_t m_selectedOption = 0;
     bool m_activated = false;
-    // Why the stored settings could not be read at load; empty when they were.
-    QString m_settingsProblem;
+    // Why the stored settings could not be read at load; nothing when they were.
+    std::optional<QString> m_settingsProblem;
 
     PictureBox* m_image1;
     ClickBox* m_hiden;

@@ -108,29 +108,41 @@ void TestUnreadableSettings::spoil(PostOfficeRun& t, const QString& fault)
 static void faultRows(std::initializer_list<const char*> faults)
 {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("accessRecords");
     for (const char* fault : faults)
-        QTest::newRow(fault) << QString::fromLatin1(fault);
+        QTest::newRow(fault) << QString::fromLatin1(fault) << false;
 }
 
+// The access records of a message that carries its own Post Office settings.
+static const QList<std::pair<QByteArray, QByteArray>> AccessRecords { { "HOSTNAME", "po.example" },
+    { "LOGINNAME", "alice" }, { "PASSWORD", "pw" }, { "MAILHOST", "box" } };
+
 // A run on the real settings object, whose store holds Stored, for a message with its clip.
-static void prepare(PostOfficeRun& t)
+static void prepare(PostOfficeRun& t, bool accessRecords = false)
 {
     t.useSettingsFile();
     SaveFtpConfig(*t, Stored);
-    t.openMessage({ { "ASR", "ftp://127.0.0.1/mh/clip.asf" }, { "CANDOWNLOAD", "True" } });
+    QList<std::pair<QByteArray, QByteArray>> records { { "ASR", "ftp://127.0.0.1/mh/clip.asf" },
+        { "CANDOWNLOAD", "True" } };
+    if (accessRecords)
+        records += AccessRecords;
+    t.openMessage(records);
 }
 
 void TestUnreadableSettings::dialogAppears_data()
 {
     faultRows(
         { "random bytes", "an unclosed section", "a folder in its place", "a keyring that hangs" });
+    QTest::newRow("a keyring that hangs, the message's own settings")
+        << QStringLiteral("a keyring that hangs") << true;
 }
 
 void TestUnreadableSettings::dialogAppears()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, accessRecords);
     PostOfficeRun t;
-    prepare(t);
+    prepare(t, accessRecords);
     spoil(t, fault);
 
     QElapsedTimer elapsed;
@@ -145,6 +157,11 @@ void TestUnreadableSettings::dialogAppears()
     QCOMPARE(t.sound->played.size(), 1);
     QVERIFY(dialog.fraFTPHost()->isVisible());
     QVERIFY(dialog.fraFTPHost()->txtFTPHost()->isEnabled());
+    // What the message itself carries is kept; nothing else is known.
+    const FtpConfig expected = accessRecords ? FtpConfig { QStringLiteral("po.example"),
+        QStringLiteral("alice"), QStringLiteral("pw"), QString(), QStringLiteral("box") }
+                                             : FtpConfig {};
+    QCOMPARE(dialog.ftpConfig(), expected);
     dialog.hide();
 }
 
