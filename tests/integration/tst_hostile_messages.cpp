@@ -345,6 +345,7 @@ class TestHostileMessages : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void transaction_data();
     void transaction();
     void smuggledCommands_data();
@@ -381,6 +382,8 @@ private:
     std::unique_ptr<TestPostOffice> m_office;
     std::unique_ptr<TestPostOffice> m_logged;
     qsizetype m_logSeen = 0;
+    // The environment that the cases change, as the test found it.
+    QMap<QByteArray, QByteArray> m_environment;
     bool m_isolated = false;
     int m_tried = 0;
     int m_succeeded = 0;
@@ -388,6 +391,8 @@ private:
 
 void TestHostileMessages::initTestCase()
 {
+    for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
+        m_environment.insert(name, qgetenv(name));
     m_isolated = isolateNetwork();
     qInfo(m_isolated ? "host names are looked up in a network of loopback alone"
                      : "no network namespace here (needs root): host values keep a numeric host");
@@ -472,6 +477,16 @@ void TestHostileMessages::cleanupTestCase()
     qInfo("hostile values tried: %d (%d transactions succeeded, the others ended in a numbered "
           "error); commands run: 0",
         m_tried, m_succeeded);
+}
+
+void TestHostileMessages::cleanup()
+{
+    for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it) {
+        if (it.value().isNull())
+            qunsetenv(it.key().constData());
+        else
+            qputenv(it.key().constData(), it.value());
+    }
 }
 
 QMap<QByteArray, QByteArray> TestHostileMessages::normalRecords() const
