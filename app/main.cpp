@@ -2,6 +2,7 @@
 #include "app/run.h"
 #include "app/startup.h"
 #include "platform/nsoplay.h"
+#include "platform/process_runner.h"
 #include "platform/program_exit.h"
 #include "platform/single_instance.h"
 
@@ -32,5 +33,7 @@ int main(int argc, char* argv[])
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
     run.services().programExit
         = std::make_unique<ProcessExit>([&run] { run.services().player.reset(); });
+    run.services().process = std::make_unique<QtProcessRunner>(
+        [&run](int signalNumber) { run.endInterrupted(signalNumber); });
     StartUp(run, argumentText(QApplication::arguments()));
 }

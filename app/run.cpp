@@ -2,12 +2,15 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/errors.h"
 #include "platform/nsoplay.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 #include "platform/program_exit.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
+#include "platform/termination_signals.h"
 #include "postoffice/frm_asf_delete.h"
 #include "ui/frm_about.h"
 #include "ui/frm_about_ktw.h"
@@ -18,7 +21,7 @@
 #include "ui/frm_zorvel.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -30,19 +33,26 @@ Services::Services(Services&&) noexcept = default;
 Services& Services::operator=(Services&&) noexcept = default;
 Services::~Services() = default;
 
-static QString chooseWorkDir(const QString& programDir)
+// Working files hold passwords and are written at fixed names: a folder someone else may write
+// to could plant links there, so only a private folder will do.
+static QString chooseWorkDir(const QString& programDir, QString& problem)
 {
-    if (QFileInfo(programDir).isWritable())
+    if (isPrivateFolder(programDir))
         return programDir;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QDir().mkpath(data);
-    return data;
+    try {
+        makePrivateFolder(data);
+        return data;
+    } catch (const PlatformError& failure) {
+        problem = failure.description();
+        return {};
+    }
 }
 
 Run::Run(Services services, const QString& programDir)
     : m_services(std::move(services))
     , m_programDir(QDir::cleanPath(programDir))
-    , m_workDir(chooseWorkDir(m_programDir))
+    , m_workDir(chooseWorkDir(m_programDir, m_workDirProblem))
 {
 }
 
@@ -51,9 +61,35 @@ Run::~Run()
     release();
 }
 
+QString Run::workDir() const
+{
+    if (m_workDir.isEmpty())
+        throw PlatformError(75, m_workDirProblem);
+    return m_workDir;
+}
+
 QString Run::workFile(const QString& name) const
 {
-    return m_workDir + QLatin1Char('/') + name;
+    return workDir() + QLatin1Char('/') + name;
+}
+
+void Run::endInterrupted(int signalNumber)
+{
+    for (const QString& path : interruptFiles)
+        QFile::remove(path);
+    endBySignal(signalNumber);
+}
+
+RemoveOnInterrupt::RemoveOnInterrupt(Run& run, const QString& path)
+    : m_run(run)
+    , m_path(path)
+{
+    m_run.interruptFiles << m_path;
+}
+
+RemoveOnInterrupt::~RemoveOnInterrupt()
+{
+    m_run.interruptFiles.removeOne(m_path);
 }
 
 template <class T> static T& require(const std::unique_ptr<T>& service)

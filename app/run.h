@@ -3,6 +3,7 @@
 #include "mail/mail_file.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -49,7 +50,7 @@ struct Services {
 class Run {
 public:
     // `programDir` holds the program and its sounds and batch file; working files go there when
-    // it is writable, else into the per-user data folder.
+    // it belongs to the user and no one else may write there, else into the per-user data folder.
     Run(Services services, const QString& programDir);
     ~Run();
     Run(const Run&) = delete;
@@ -75,8 +76,15 @@ public:
     bool startupCatchesFailures = true;
 
     QString programDir() const { return m_programDir; }
-    QString workDir() const { return m_workDir; }
+    // The folder of the working files; throws PlatformError when no private one could be had.
+    QString workDir() const;
     QString workFile(const QString& name) const;
+
+    // Files that a transfer ended by a signal would leave behind (a script with the password, a
+    // partial download); they are removed before the program ends. See RemoveOnInterrupt.
+    QStringList interruptFiles;
+    // Removes the files above and ends the program as the signal `signalNumber` ends it.
+    [[noreturn]] void endInterrupted(int signalNumber);
 
     // The services.
     NSOPlay& oNSP();
@@ -122,6 +130,8 @@ public:
 private:
     Services m_services;
     QString m_programDir;
+    // Why no private working folder could be had; made before m_workDir, which sets it.
+    QString m_workDirProblem;
     QString m_workDir;
 
     std::unique_ptr<FrmRes> m_res;
@@ -132,6 +142,19 @@ private:
     std::unique_ptr<FrmZorvel> m_zorvel;
     std::unique_ptr<FrmAudioStream> m_audioStream;
     std::unique_ptr<FrmASFdelete> m_asfDelete;
+};
+
+// Names a file for removal should a signal end the program while this object lives.
+class RemoveOnInterrupt {
+public:
+    RemoveOnInterrupt(Run& run, const QString& path);
+    ~RemoveOnInterrupt();
+    RemoveOnInterrupt(const RemoveOnInterrupt&) = delete;
+    RemoveOnInterrupt& operator=(const RemoveOnInterrupt&) = delete;
+
+private:
+    Run& m_run;
+    QString m_path;
 };
 
 } // namespace kestova

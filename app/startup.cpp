@@ -231,7 +231,13 @@ namespace {
 
 void StartUp(Run& run, const QString& commandLine)
 {
-    if (run.instance().anotherInstanceRunning())
+    bool another = false;
+    try {
+        another = run.instance().anotherInstanceRunning();
+    } catch (const std::exception& failure) {
+        endAfterUncaughtFailure(run, failure);
+    }
+    if (another)
         run.endProgram(0);
     prepare(run, commandLine);
     try {

@@ -195,20 +195,23 @@ void FraFTPHost::hidenDblClick()
 
 void FraFTPHost::ok()
 {
-    m_config.Host = m_host->text();
-    m_config.Login = m_login->text();
-    m_config.Password = m_password->text();
-    m_config.AccessPassword = QString::fromUtf8(build::DefaultAccessPassword);
+    FtpConfig typed = m_config;
+    typed.Host = m_host->text();
+    typed.Login = m_login->text();
+    typed.Password = m_password->text();
+    typed.AccessPassword = QString::fromUtf8(build::DefaultAccessPassword);
     try {
-        SaveFtpConfig(m_run, m_config);
+        SaveFtpConfig(m_run, typed);
     } catch (const std::exception& failure) {
-        // The store refused (a locked keyring, an unwritable file): the user is told, and the
-        // panel stays open so that the settings can be saved again or left.
+        // The store refused (a locked keyring, an unwritable file) and changed nothing: the
+        // user is told, and the panel stays open with the typed texts so that the settings can
+        // be saved again or left.
         m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
         m_run.dialogs().msgBox(
             ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
         return;
     }
+    m_config = typed;
     closePanel();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/run.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 namespace kestova {
@@ -46,18 +47,26 @@ void SaveRegValue(Run& run, const QString& name, const QString& value)
     registry.write();
 }
 
-FtpConfig LoadFtpConfig(Run& run)
+std::optional<FtpConfig> MessageFtpConfig(const Run& run)
 {
     const MailIndex& index = run.mailIndex;
+    if (!(index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST))
+        return std::nullopt;
     FtpConfig config;
-    if (index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST) {
-        config.Host = record(run, index.HOSTNAME);
-        config.Login = record(run, index.LOGINNAME);
-        config.Password = record(run, index.PASSWORD);
-        config.AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
-        config.MailHost = record(run, index.MAILHOST);
-        return config;
+    config.Host = record(run, index.HOSTNAME);
+    config.Login = record(run, index.LOGINNAME);
+    config.Password = record(run, index.PASSWORD);
+    config.MailHost = record(run, index.MAILHOST);
+    return config;
+}
+
+FtpConfig LoadFtpConfig(Run& run)
+{
+    if (std::optional<FtpConfig> config = MessageFtpConfig(run)) {
+        config->AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
+        return *config;
     }
+    FtpConfig config;
     config.Host = GetRegValue(run, settings::FtpHost);
     config.Login = GetRegValue(run, settings::FtpLogin);
     config.Password = GetRegValue(run, settings::FtpPassword);
@@ -68,11 +77,27 @@ FtpConfig LoadFtpConfig(Run& run)
 
 void SaveFtpConfig(Run& run, const FtpConfig& config)
 {
-    SaveRegValue(run, settings::FtpHost, config.Host);
-    SaveRegValue(run, settings::FtpLogin, config.Login);
-    SaveRegValue(run, settings::FtpPassword, config.Password);
-    SaveRegValue(run, settings::FtpHostAccessPassword, config.AccessPassword);
-    SaveRegValue(run, settings::FtpMailHost, config.MailHost);
+    const QList<std::pair<QString, QString>> values {
+        { settings::FtpHost, config.Host },
+        { settings::FtpLogin, config.Login },
+        { settings::FtpPassword, config.Password },
+        { settings::FtpHostAccessPassword, config.AccessPassword },
+        { settings::FtpMailHost, config.MailHost },
+    };
+    // All or nothing: a store that refuses one value (a keyring that says no) gets the values
+    // written before it back as they were, so that no half of a configuration is left behind.
+    QStringList previous;
+    for (const auto& [name, value] : values)
+        previous << GetRegValue(run, name);
+    for (qsizetype written = 0; written < values.size(); ++written) {
+        try {
+            SaveRegValue(run, values[written].first, values[written].second);
+        } catch (...) {
+            for (qsizetype i = 0; i < written; ++i)
+                skipFailure([&] { SaveRegValue(run, values[i].first, previous[i]); });
+            throw;
+        }
+    }
 }
 
 } // namespace kestova

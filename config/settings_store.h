@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kestova {
 
 class Run;
@@ -36,6 +38,11 @@ void SaveRegValue(Run& run, const QString& name, const QString& value);
 // The access settings from the message when it carries all four access records, else from the
 // store; the access password always comes from the store.
 FtpConfig LoadFtpConfig(Run& run);
+// The four access settings of the message's own records when it carries all four, without the
+// access password; nothing otherwise.
+std::optional<FtpConfig> MessageFtpConfig(const Run& run);
+// Saves the five values, or none: when the store refuses one, those written before it are put
+// back and the failure passes to the caller.
 void SaveFtpConfig(Run& run, const FtpConfig& config);
 
 } // namespace kestova

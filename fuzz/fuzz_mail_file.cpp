@@ -23,6 +23,7 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -215,6 +216,32 @@ QByteArray behindLastSlash(const QByteArray& value)
     return value.mid(value.lastIndexOf('/') + 1);
 }
 
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+QByteArray withoutControlCharacters(QByteArray value)
+{
+    return value.removeIf(isControl);
+}
+
+// A message the reader takes plays and fetches one clip: every ASR value is one line whose name
+// behind the last "/" is a usable file name without control characters.
+void checkClipLocations(const MailRecordTable& records)
+{
+    for (int i = 1; i <= records.count(); ++i) {
+        if (records[i].Name.toUpper() != "ASR")
+            continue;
+        const QByteArray& value = records[i].Value;
+        const QByteArray name = behindLastSlash(value);
+        check(!value.contains('\r') && !value.contains('\n') && !name.trimmed().isEmpty()
+                && name != "." && name != ".." && name.size() <= MaxClipNameBytes
+                && std::none_of(name.begin(), name.end(), isControl),
+            "a clip location that names no single file was read", value);
+    }
+}
+
 // The lines of a text that ends with an empty line, each line ended by CR LF; no line may hold a
 // further CR or LF.
 QList<QByteArray> linesOf(const QByteArray& text, const char* what)
@@ -237,7 +264,7 @@ void checkControlFile(Run& run, bool deleteClip)
     WriteControlFile(run, deleteClip);
     const QList<QByteArray> lines = linesOf(readFile(ControlFilePath(run)), "control file lines");
     const auto value = [&](std::int16_t position) {
-        return withoutLineBreaks(behindLastSlash(recordValue(run.gMailRecords, position)));
+        return withoutControlCharacters(behindLastSlash(recordValue(run.gMailRecords, position)));
     };
     const QList<QByteArray> expected { "ASF: " + value(run.mailIndex.ASR),
         "Who: " + value(run.mailIndex.WHO),
@@ -332,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     checkFormatRules(run.gMailRecords);
+    checkClipLocations(run.gMailRecords);
     IndexMailRecords(run);
     checkIndex(run);
     checkRedirector(run);

@@ -3,10 +3,12 @@
 #include "app/run.h"
 #include "build_settings.h"
 #include "platform/errors.h"
+#include "platform/private_files.h"
 #include "platform/qpro32.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestova {
@@ -93,6 +95,22 @@ bool ParseMailText(const QByteArray& text, MailRecordTable& records)
     return true;
 }
 
+void CheckClipLocation(const QByteArray& value)
+{
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    // The player plays the redirector's first line and the Post Office is asked for the name
+    // behind the last "/": both must come from this one line.
+    if (value.contains('\r') || value.contains('\n'))
+        throw MailFormatError("the clip's location holds a line break");
+    const QByteArray name = value.mid(value.lastIndexOf('/') + 1);
+    if (name.trimmed().isEmpty() || name == "." || name == "..")
+        throw MailFormatError("the clip's location names no file");
+    if (name.size() > MaxClipNameBytes)
+        throw MailFormatError("the clip's name is too long");
+    if (std::any_of(name.begin(), name.end(), control))
+        throw MailFormatError("the clip's name holds control characters");
+}
+
 bool ReadMailFile(const QString& path, MailRecordTable& records)
 {
     if (Exist(path) != -1)
@@ -100,12 +118,21 @@ bool ReadMailFile(const QString& path, MailRecordTable& records)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(53, file.errorString());
-    QByteArray bytes = file.readAll();
+    // One byte beyond the limit tells a file that is too long, however long it is.
+    QByteArray bytes = file.read(MaxMailFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(57, file.errorString());
     file.close();
+    if (bytes.size() > MaxMailFileBytes)
+        throw MailFormatError("the message file is too long");
     Encrypt2(bytes.data(), static_cast<std::size_t>(bytes.size()), QByteArray(build::MailFileKey));
-    return ParseMailText(bytes, records);
+    if (!ParseMailText(bytes, records))
+        return false;
+    for (std::int16_t i = 1; i <= records.count(); ++i) {
+        if (records[i].Name.toUpper() == "ASR")
+            CheckClipLocation(records[i].Value);
+    }
+    return true;
 }
 
 QByteArray FormatMailText(const MailRecordTable& records)
@@ -140,18 +167,6 @@ MailIndex indexOf(const MailRecordTable& records)
     return index;
 }
 
-static void writeRedirector(const QString& path, const QByteArray& location)
-{
-    QFile::remove(path);
-    QFile file(path);
-    // The location may carry a login for the Post Office: the file is the recipient's alone.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw PlatformError(75, file.errorString());
-    if (file.write(location + "\r\n\r\n") < 0 || !file.flush())
-        throw PlatformError(57, file.errorString());
-}
-
 void IndexMailRecords(Run& run)
 {
     for (std::int16_t i = 1; i <= run.gMailRecords.count(); ++i) {
@@ -159,9 +174,10 @@ void IndexMailRecords(Run& run)
             continue;
         run.mailIndex.ASR = i;
         run.gMailPath = run.gMediaPath;
-        run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
         run.startupCatchesFailures = false;
-        writeRedirector(run.gMediaPath, run.gMailRecords[i].Value);
+        run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
+        // The location may carry a login for the Post Office: the file is the recipient's alone.
+        createPrivateFile(run.gMediaPath, run.gMailRecords[i].Value + "\r\n\r\n");
     }
     run.mailIndex = indexOf(run.gMailRecords);
 }

@@ -52,9 +52,19 @@ QByteArray recordValue(const MailRecordTable& records, std::int16_t position);
 // MailFormatError where the text breaks the format.
 bool ParseMailText(const QByteArray& text, MailRecordTable& records);
 
+// The format cannot place a record beyond 32 KB; a longer file is refused unread.
+inline constexpr qsizetype MaxMailFileBytes = 64 * 1024;
+// The longest clip name a file system takes.
+inline constexpr qsizetype MaxClipNameBytes = 255;
+
 // Reads and unscrambles the message file at `path` into `records`; true when it holds at least
-// one record. Throws where the file cannot be read or breaks the format.
+// one record. Throws where the file cannot be read, is too long, breaks the format, or has an
+// ASR record that CheckClipLocation refuses.
 bool ReadMailFile(const QString& path, MailRecordTable& records);
+
+// Throws MailFormatError unless an ASR value is one line whose text behind the last "/" names a
+// file: not empty, not "." or "..", at most MaxClipNameBytes bytes, without control characters.
+void CheckClipLocation(const QByteArray& value);
 
 // The record text of `records` as the sender's tool writes it (MESSAGE records end in the pilcrow).
 QByteArray FormatMailText(const MailRecordTable& records);

@@ -1,6 +1,18 @@
 #include "platform/process_runner.h"
 
+#include "platform/termination_signals.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kestova {
 
@@ -11,40 +23,153 @@ public:
     int wait(int) override { return WAIT_FAILED; }
 };
 
+// The parent of every process, from /proc/PID/stat ("PID (NAME) STATE PPID ...").
+std::multimap<pid_t, pid_t> childrenByParent()
+{
+    std::multimap<pid_t, pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.emplace(fields[1].toInt(), pid);
+    }
+    return children;
+}
+
+// Every process that `root` started, and those they started, that still runs.
+std::vector<pid_t> descendants(pid_t root)
+{
+    const std::multimap<pid_t, pid_t> children = childrenByParent();
+    std::vector<pid_t> found { root };
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto [first, last] = children.equal_range(found[i]);
+        for (auto it = first; it != last; ++it)
+            found.push_back(it->second);
+    }
+    found.erase(found.begin());
+    return found;
+}
+
+// Hands a caught signal to the runner's caller, which ends the program; failing that, it ends here.
+[[noreturn]] void deliver(int signalNumber, const QtProcessRunner::Interrupted& onInterrupted)
+{
+    if (onInterrupted)
+        onInterrupted(signalNumber);
+    endBySignal(signalNumber);
+}
+
+bool running(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 class StartedProcess final : public RunningProcess {
 public:
-    explicit StartedProcess(std::unique_ptr<QProcess> process)
+    StartedProcess(std::unique_ptr<QProcess> process, std::unique_ptr<TerminationSignals> guard,
+        QtProcessRunner::Interrupted onInterrupted)
         : m_process(std::move(process))
+        , m_signals(std::move(guard))
+        , m_onInterrupted(std::move(onInterrupted))
     {
+    }
+
+    ~StartedProcess() override
+    {
+        // A signal that came as the process ended is carried out all the same.
+        interruptIfSignalled();
     }
 
     int wait(int ms) override
     {
+        interruptIfSignalled();
         // Window events processed between waits may already have seen the end.
         if (m_process->state() == QProcess::NotRunning)
             return WAIT_OBJECT_0;
         if (m_process->waitForFinished(ms) || m_process->state() == QProcess::NotRunning)
             return WAIT_OBJECT_0;
+        interruptIfSignalled();
         return m_process->error() == QProcess::Timedout ? WAIT_TIMEOUT : WAIT_FAILED;
     }
 
 private:
+    void interruptIfSignalled()
+    {
+        const int signalNumber = m_signals->caught();
+        if (signalNumber == 0)
+            return;
+        endGroup();
+        m_signals.reset();
+        deliver(signalNumber, m_onInterrupted);
+    }
+
+    // Ends the child's process group and every process it started (a client may have left the
+    // group for a session of its own), politely first.
+    void endGroup()
+    {
+        const pid_t group = static_cast<pid_t>(m_process->processId());
+        if (group <= 0)
+            return;
+        std::vector<pid_t> tree = descendants(group);
+        for (const int signalNumber : { SIGTERM, SIGKILL }) {
+            ::kill(-group, signalNumber);
+            for (const pid_t pid : tree)
+                ::kill(pid, signalNumber);
+            if (endsWithin(tree, 2000))
+                return;
+        }
+    }
+
+    bool endsWithin(const std::vector<pid_t>& tree, int ms)
+    {
+        bool ended = m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
+        for (int waited = 0; ended && waited < ms; waited += 10) {
+            if (std::none_of(tree.begin(), tree.end(), running))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<TerminationSignals> m_signals;
+    QtProcessRunner::Interrupted m_onInterrupted;
 };
 
 } // namespace
 
+QtProcessRunner::QtProcessRunner(Interrupted onInterrupted)
+    : m_onInterrupted(std::move(onInterrupted))
+{
+}
+
 std::unique_ptr<RunningProcess> QtProcessRunner::start(
     const QString& program, const QStringList& args, int)
 {
+    // Caught from before the start, so that no signal can leave the child running unseen.
+    auto guard = std::make_unique<TerminationSignals>();
     auto process = std::make_unique<QProcess>();
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own: a signal meant for the player (a Ctrl+C at its terminal) does not
+    // reach the child on its own, and the whole group can be ended together.
+    process->setChildProcessModifier([] { ::setsid(); });
     process->start(program, args);
-    if (!process->waitForStarted(-1))
+    if (!process->waitForStarted(-1)) {
+        if (const int signalNumber = guard->caught())
+            deliver(signalNumber, m_onInterrupted);
         return std::make_unique<FailedProcess>();
-    return std::make_unique<StartedProcess>(std::move(process));
+    }
+    return std::make_unique<StartedProcess>(std::move(process), std::move(guard), m_onInterrupted);
 }
 
 } // namespace kestova

@@ -2,15 +2,27 @@
 
 #include "platform/process.h"
 
+#include <functional>
+
 namespace kestova {
 
 // Starts processes with QProcess, from an argument vector. There are no windows to show or hide
 // here, so `showWindow` changes nothing. The child reads nothing and its own output is dropped:
 // the programs the player runs write their results into files.
+//
+// Each child starts in a session and process group of its own. While it runs, SIGTERM, SIGINT
+// and SIGHUP end the child's whole group (and whatever it started), then `onInterrupted` is
+// called with the signal; it is expected to end the program.
 class QtProcessRunner final : public ProcessRunner {
 public:
+    using Interrupted = std::function<void(int signalNumber)>;
+    explicit QtProcessRunner(Interrupted onInterrupted = {});
+
     std::unique_ptr<RunningProcess> start(
         const QString& program, const QStringList& args, int showWindow) override;
+
+private:
+    Interrupted m_onInterrupted;
 };
 
 } // namespace kestova

@@ -8,11 +8,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace kestova {
 
@@ -36,17 +39,32 @@ bool secretServiceOnBus()
     return activatable.isValid() && activatable.value().contains(name);
 }
 
+// A keyring that has not answered by then is taken as one that refuses.
+constexpr int KeyringTimeoutMs = 10000;
+
 // Runs a keychain job to its end with the event pump running, so that an unlock prompt of
-// the keyring can be answered meanwhile.
-void runToEnd(QKeychain::Job& job)
+// the keyring can be answered meanwhile. A job that has not ended in time is given up: it is
+// left to end and go by itself (the keyring's reply may still come), and the caller is told.
+template <class Job> void runToEnd(std::unique_ptr<Job>& job)
 {
     bool done = false;
-    QObject::connect(&job, &QKeychain::Job::finished, [&done] { done = true; });
-    job.setAutoDelete(false);
-    job.start();
+    QObject::connect(job.get(), &QKeychain::Job::finished, [&done] { done = true; });
+    job->setAutoDelete(false);
+    job->start();
+    QElapsedTimer elapsed;
+    elapsed.start();
     const EventWaitBound bound;
-    while (!done)
+    while (!done && elapsed.elapsed() < KeyringTimeoutMs)
         waitEvents();
+    if (done)
+        return;
+    QObject::disconnect(job.get(), &QKeychain::Job::finished, nullptr, nullptr);
+    job->setAutoDelete(true);
+    job->setParent(QCoreApplication::instance());
+    job.release();
+    throw PlatformError(ErrorAccessDenied,
+        QStringLiteral("The keyring did not answer within %1 seconds.")
+            .arg(KeyringTimeoutMs / 1000));
 }
 
 [[noreturn]] void keychainFailed(const QKeychain::Job& job)
@@ -153,24 +171,24 @@ void SettingsRegistry::removeFromFile() const
 
 std::optional<QString> SettingsRegistry::readSecret() const
 {
-    QKeychain::ReadPasswordJob job(m_keyPath);
-    job.setKey(m_valueName);
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_keyPath);
+    job->setKey(m_valueName);
     runToEnd(job);
-    if (job.error() == QKeychain::EntryNotFound)
+    if (job->error() == QKeychain::EntryNotFound)
         return std::nullopt;
-    if (job.error() != QKeychain::NoError)
-        keychainFailed(job);
-    return job.textData();
+    if (job->error() != QKeychain::NoError)
+        keychainFailed(*job);
+    return job->textData();
 }
 
 void SettingsRegistry::writeSecret(const QString& value) const
 {
-    QKeychain::WritePasswordJob job(m_keyPath);
-    job.setKey(m_valueName);
-    job.setTextData(value);
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(m_keyPath);
+    job->setKey(m_valueName);
+    job->setTextData(value);
     runToEnd(job);
-    if (job.error() != QKeychain::NoError)
-        keychainFailed(job);
+    if (job->error() != QKeychain::NoError)
+        keychainFailed(*job);
 }
 
 } // namespace kestova

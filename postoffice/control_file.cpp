@@ -2,9 +2,7 @@
 
 #include "app/run.h"
 #include "platform/clock.h"
-#include "platform/errors.h"
-
-#include <QFile>
+#include "platform/private_files.h"
 
 #include <cmath>
 
@@ -12,18 +10,18 @@ namespace kestova {
 
 namespace {
 
-// CR and LF in a value would break the file's five lines; they are left out.
-QByteArray withoutLineBreaks(QByteArray value)
+// CR and LF in a value would break the file's five lines, and the Post Office's reader has no
+// use for other control characters (NUL, VT, FF...): they are all left out.
+QByteArray withoutControlCharacters(QByteArray value)
 {
-    value.replace('\r', QByteArray());
-    value.replace('\n', QByteArray());
+    value.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     return value;
 }
 
 // A message without the record gives the label with an empty value.
 QByteArray line(const char* label, const Run& run, std::int16_t position)
 {
-    return label + withoutLineBreaks(AfterLastSlash(recordValue(run.gMailRecords, position)))
+    return label + withoutControlCharacters(AfterLastSlash(recordValue(run.gMailRecords, position)))
         + "\r\n";
 }
 
@@ -42,11 +40,7 @@ void WriteControlFile(Run& run, bool deleteClip)
     text += deleteClip ? "DEL: YES\r\n" : "DEL: NO\r\n";
     text += "\r\n";
 
-    QFile file(ControlFilePath(run));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw PlatformError(75, file.errorString());
-    if (file.write(text) != text.size() || !file.flush())
-        throw PlatformError(57, file.errorString());
+    createPrivateFile(ControlFilePath(run), text);
 }
 
 QString MakeRemoteName(Run& run)

@@ -8,11 +8,13 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/naming.h"
+#include "platform/private_files.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
 #include "platform/window_hints.h"
 #include "postoffice/control_file.h"
 #include "postoffice/ftp_transfer.h"
+#include "postoffice/own_files.h"
 #include "ui/caption_bar.h"
 #include "ui/dialog_window.h"
 #include "ui/frm_audio_stream.h"
@@ -136,7 +138,15 @@ QString FrmASFdelete::SaveCaption(const QString& days)
 void FrmASFdelete::load()
 {
     CenterForm(this);
-    m_config = LoadFtpConfig(m_run);
+    // Settings that cannot be read (a keyring that hangs or refuses, a damaged settings file)
+    // must not keep the dialog away: the message would never be settled. The message's own
+    // access records still serve where it carries them.
+    try {
+        m_config = LoadFtpConfig(m_run);
+    } catch (const std::exception& failure) {
+        m_config = MessageFtpConfig(m_run).value_or(FtpConfig {});
+        m_settingsProblem = describe(failure);
+    }
     setTwTop(m_fraFTPHost, 0);
     m_fraFTPHost->showConfig();
     m_fraFTPHost->closePanel();
@@ -165,12 +175,22 @@ void FrmASFdelete::paintEvent(QPaintEvent*)
     paintDialogBorder(this);
 }
 
+QString FrmASFdelete::UnreadableSettingsMessage(const QString& reason)
+{
+    return QStringLiteral("The stored Post Office settings could not be read.  Click OK to update "
+                          "the Configuration.\r\n\r\n")
+        + reason;
+}
+
 void FrmASFdelete::activate()
 {
-    if (!blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
+    const bool unreadable = m_settingsProblem.has_value();
+    if (!unreadable && !blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
         return;
     m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
-    m_run.dialogs().msgBox(InvalidConfigurationMessage(), MB_EXCLAMATION, ProgramTitle());
+    m_run.dialogs().msgBox(
+        unreadable ? UnreadableSettingsMessage(*m_settingsProblem) : InvalidConfigurationMessage(),
+        MB_EXCLAMATION, ProgramTitle());
     m_fraFTPHost->openForEditing();
 }
 
@@ -282,9 +302,8 @@ bool FrmASFdelete::downloadThenDelete()
 {
     const QString clip
         = fromCodePage(AfterLastSlash(recordValue(m_run.gMailRecords, m_run.mailIndex.ASR)));
-    const std::optional<QString> target
-        = m_run.dialogs().saveFile(m_run.workDir(), proposedName(clip));
-    if (!target || QFileInfo(*target).fileName().isEmpty())
+    const std::optional<QString> target = askTarget(proposedName(clip));
+    if (!target)
         return false;
     ShowTransferWindow(m_run);
     SetStatusText(m_run, QStringLiteral("Downloading file"));
@@ -301,6 +320,20 @@ bool FrmASFdelete::downloadThenDelete()
     return true;
 }
 
+// The Save As answer, asked again for as long as it names one of the program's own files;
+// nothing when the user cancelled.
+std::optional<QString> FrmASFdelete::askTarget(const QString& proposal)
+{
+    for (;;) {
+        const std::optional<QString> target = m_run.dialogs().saveFile(DownloadFolder(), proposal);
+        if (!target || QFileInfo(*target).fileName().isEmpty())
+            return std::nullopt;
+        if (!IsProgramOwnFile(m_run, *target))
+            return target;
+        reportFailure(OwnFileRefusal(*target), ProgramTitle());
+    }
+}
+
 // The clip arrives under a temporary name beside the target and replaces the target only once
 // the download has succeeded, so a failed download leaves the user's file as it was.
 bool FrmASFdelete::download(const QString& target, const QString& clip)
@@ -309,10 +342,11 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
     if (!part.open())
         throw PlatformError(75, QStringLiteral("%1: %2").arg(target, part.errorString()));
     part.close();
+    const RemoveOnInterrupt partial(m_run, part.fileName());
     if (!FtpReceive(m_run, m_config, part.fileName(), clip))
         return false;
-    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther);
+    // The clip becomes a file like any the user makes.
+    part.setPermissions(newFilePermissions());
     if (std::rename(
             QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData())
         != 0)

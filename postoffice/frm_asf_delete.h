@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
     // The texts of the dialog, as the user sees them.
     static QString InvalidConfigurationMessage();
     static QString SaveCaption(const QString& days);
+    static QString UnreadableSettingsMessage(const QString& reason);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +59,7 @@ private:
     void deleteMail();
     void saveMail();
     bool downloadThenDelete();
+    std::optional<QString> askTarget(const QString& proposal);
     void sendControlFile(bool deleteClip, const QString& banner, const QString& failure,
         const QString& failureTitle);
     bool download(const QString& target, const QString& clip);
@@ -67,6 +70,8 @@ private:
     FtpConfig m_config;
     std::int16_t m_selectedOption = 0;
     bool m_activated = false;
+    // Why the stored settings could not be read at load; nothing when they were.
+    std::optional<QString> m_settingsProblem;
 
     CaptionBar* m_caption;
     // The dialog's face, inside its border and below its caption: the controls' positions are

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 
@@ -84,13 +85,7 @@ WorkingFiles receiveFiles(const Run& run)
 // The script holds the password: it is made owner-only before anything is written to it.
 void writeScript(const QString& path, const QByteArray& script)
 {
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
-        || !file.setPermissions(ownerOnly))
-        throw PlatformError(75, file.errorString());
-    if (file.write(script) != script.size() || !file.flush())
-        throw PlatformError(57, file.errorString());
+    createPrivateFile(path, script);
 }
 
 // Opening the transcript creates it, empty, when the batch file wrote none.
@@ -116,7 +111,11 @@ void showHourglass()
 // the caller, without the script.
 FtpError runScript(Run& run, const WorkingFiles& files, const QByteArray& script)
 {
+    const RemoveOnInterrupt scriptWithPassword(run, files.script);
     try {
+        // The program makes the transcript itself, so that the batch file writes into a file
+        // of the user's and never through a link planted under its name.
+        createPrivateFile(files.transcript);
         writeScript(files.script, script);
         const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
             { files.script, files.transcript }, 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Bad input met as a user meets it: an unsupported file, a corrupt message, a second start while
-the program runs, and an empty command line answered by cancelling the Open dialog."""
+"""Bad input met as a user meets it: an unsupported file, corrupt messages (hostile ones among
+them), a second start while the program runs, and an empty command line answered by cancelling
+the Open dialog."""
 import subprocess
 import time
 
@@ -29,20 +30,33 @@ def unsupported_then_second_instance(scenario):
     check(player.wait_exit() == 0, "the program did not end after the message")
 
 
+# Record texts that the reader refuses: a "~" inside a value, clip locations that would play one
+# clip and ask the Post Office for another name (a second FTP command behind a line break or a
+# run of control bytes), and a file far longer than the format can address.
+CORRUPT_TEXTS = {
+    "tilde-in-value": b"WHO~a~b\r\n",
+    "line-break-in-clip": b"ASR~ftp://127.0.0.1/mailhost/clip.asf\nDELE victim.asf\r\n",
+    "control-bytes-in-clip": b"ASR~ftp://127.0.0.1/mailhost/" + b"\x01" * 4096
+    + b"DELE victim.asf\r\n",
+    "over-64-KiB": b"ASR~ftp://127.0.0.1/mailhost/clip.asf\r\n".ljust(64 * 1024 + 1, b" "),
+}
+
+
 def corrupt_message(scenario):
-    raw = scenario.root / "raw.txt"
-    raw.write_bytes(b"WHO~a~b\r\n")
-    message = scenario.root / "corrupt.ktw"
-    subprocess.run([KTWTOOL, "scramble", str(raw), str(message)], check=True)
-    player = scenario.start(message)
-    title, text = player.message_box()
-    scenario.screenshot("corrupt")
-    check(title == "Kestova Mail Player", f"title {title!r}")
-    check(text.startswith(CORRUPT), f"text {text!r}")
-    player.key("Return")
-    check(player.wait_exit() == 0, "the program did not end after the message")
-    check(message.exists(), "the message file was touched")
-    check(not (scenario.program / "zorvel.asr").exists(), "a redirector was written")
+    for name, text in CORRUPT_TEXTS.items():
+        raw = scenario.root / f"{name}.txt"
+        raw.write_bytes(text)
+        message = scenario.root / f"{name}.ktw"
+        subprocess.run([KTWTOOL, "scramble", str(raw), str(message)], check=True)
+        player = scenario.start(message)
+        title, shown = player.message_box()
+        scenario.screenshot(f"corrupt-{name}")
+        check(title == "Kestova Mail Player", f"{name}: title {title!r}")
+        check(shown.startswith(CORRUPT), f"{name}: text {shown!r}")
+        player.key("Return")
+        check(player.wait_exit() == 0, f"{name}: the program did not end after the message")
+        check(message.exists(), f"{name}: the message file was touched")
+        check(not (scenario.program / "zorvel.asr").exists(), f"{name}: a redirector was written")
 
 
 def cancelled_open_dialog(scenario):

@@ -49,7 +49,7 @@ std::int16_t MemoryRegistry::read(QString& value)
 std::int16_t MemoryRegistry::write()
 {
     log << QStringLiteral("write");
-    if (failWrites)
+    if (failWrites || (!refusedName.isEmpty() && m_name == refusedName))
         throw PlatformError(5, QStringLiteral("The keyring is locked."));
     values[m_name] = m_value;
     return 0;
@@ -202,8 +202,9 @@ TestPostOffice::TestPostOffice()
 TestPostOffice::TestPostOffice(const Options& chosen)
     : options(chosen)
 {
-    const QString server = options.fault.isEmpty() ? QStringLiteral("post_office.py")
-                                                   : QStringLiteral("faulty_post_office.py");
+    const QString server = !options.fault.isEmpty() ? QStringLiteral("faulty_post_office.py")
+        : !options.commandLog.isEmpty()             ? QStringLiteral("logging_post_office.py")
+                                                    : QStringLiteral("post_office.py");
     QStringList args { QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/") + server,
         QStringLiteral("--home"), m_home.path(), QStringLiteral("--user"), options.user,
         QStringLiteral("--password"), options.password, QStringLiteral("--mailhost"),
@@ -214,6 +215,8 @@ TestPostOffice::TestPostOffice(const Options& chosen)
         args << QStringLiteral("--stall");
     if (!options.fault.isEmpty())
         args << QStringLiteral("--fault") << options.fault;
+    else if (!options.commandLog.isEmpty())
+        args << QStringLiteral("--command-log") << options.commandLog;
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("/usr/bin/python3"), args);
     while (m_server.waitForReadyRead(10000) && !m_server.canReadLine()) { }

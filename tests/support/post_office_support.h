@@ -34,6 +34,8 @@ public:
     QMap<QString, QString> values;
     QStringList log;
     bool failWrites = false;
+    // A value whose writing fails, as a keyring that refuses it.
+    QString refusedName;
 
 private:
     QString m_name;
@@ -115,6 +117,8 @@ public:
         bool stall = false;
         // A fault of tests/support/faulty_post_office.py ("drop-upload", "slow=RATE", ...).
         QString fault;
+        // Where the server logs every command it receives (tests/support/logging_post_office.py).
+        QString commandLog;
     };
     explicit TestPostOffice(const Options& options);
     TestPostOffice();

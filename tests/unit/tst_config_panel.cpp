@@ -323,14 +323,24 @@ void TestConfigPanel::okThatTheStoreRefusesIsReported()
 {
     PostOfficeRun t;
     prepare(t);
-    t.registry->failWrites = true;
+    t.registry->refusedName = settings::FtpPassword;
+    const QMap<QString, QString> before = t.registry->values;
     Shown shown(t);
+    const FtpConfig loaded = shown.dialog.ftpConfig();
     shown.panel.openForEditing();
+    shown.panel.txtFTPHost()->setText(QStringLiteral("typed.example"));
     shown.panel.cmd(0)->click();
     QCOMPARE(t.sound->played, (QList<QPair<QString, int>> { { t->gErrorSound, SND_ASYNC } }));
     QCOMPARE(t.dialogs->messages.size(), 1);
     QVERIFY(t.dialogs->messages[0].text.contains(QStringLiteral("The keyring is locked.")));
+    // Nothing changed: neither the store nor the run's settings; the typed text stays.
     QVERIFY(shown.panel.isVisible());
+    QCOMPARE(shown.panel.txtFTPHost()->text(), QStringLiteral("typed.example"));
+    QCOMPARE(shown.dialog.ftpConfig(), loaded);
+    // (A value put back as missing reads as the empty text, as one never written does.)
+    for (const QString& name : { settings::FtpHost, settings::FtpLogin, settings::FtpPassword,
+             settings::FtpHostAccessPassword, settings::FtpMailHost })
+        QCOMPARE(t.registry->values.value(name), before.value(name));
 }
 
 void TestConfigPanel::savedSettingsReachALaterRun()

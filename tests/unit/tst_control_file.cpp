@@ -80,6 +80,9 @@ void TestControlFile::controlFile_data()
     QTest::newRow("line breaks left out")
         << Records { { "ASR", "x/cl\nip.asf" }, { "WHO", "al\r\nice" }, { "SEQ", "1\n" } } << true
         << QByteArray("ASF: clip.asf\r\nWho: alice\r\nSeq: 1\r\nDEL: YES\r\n\r\n");
+    QTest::newRow("other control characters left out") << Records {
+        { "ASR", "x/cl\tip.asf" }, { "WHO", QByteArray("al\0i\vc\fe", 9) }, { "SEQ", "\0337\x7F" }
+    } << true << QByteArray("ASF: clip.asf\r\nWho: alice\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
     QTest::newRow("no ASR, no WHO") << Records { { "SEQ", "3" } } << true
                                     << QByteArray("ASF: \r\nWho: \r\nSeq: 3\r\nDEL: YES\r\n\r\n");
     QTest::newRow("8-bit values kept")

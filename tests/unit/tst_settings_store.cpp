@@ -71,6 +71,8 @@ private Q_SLOTS:
     void loadFtpConfig_data();
     void loadFtpConfig();
     void saveFtpConfigWritesFiveValuesInOrder();
+    void saveIsAllOrNothing_data();
+    void saveIsAllOrNothing();
 
     void valuesOutliveTheRun_data();
     void valuesOutliveTheRun();
@@ -146,11 +148,36 @@ void TestSettingsStore::saveFtpConfigWritesFiveValuesInOrder()
 {
     PostOfficeRun t;
     SaveFtpConfig(*t, FromStore);
+    // The values as they were are read first, to be put back should one write be refused.
     QCOMPARE(t.registry->log,
-        writeOf(settings::FtpHost, FromStore.Host) + writeOf(settings::FtpLogin, FromStore.Login)
+        readOf(settings::FtpHost) + readOf(settings::FtpLogin) + readOf(settings::FtpPassword)
+            + readOf(settings::FtpHostAccessPassword) + readOf(settings::FtpMailHost)
+            + writeOf(settings::FtpHost, FromStore.Host)
+            + writeOf(settings::FtpLogin, FromStore.Login)
             + writeOf(settings::FtpPassword, FromStore.Password)
             + writeOf(settings::FtpHostAccessPassword, FromStore.AccessPassword)
             + writeOf(settings::FtpMailHost, FromStore.MailHost));
+    QCOMPARE(t.registry->values, Stored);
+}
+
+void TestSettingsStore::saveIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("refused");
+    for (const QString& name : { settings::FtpHost, settings::FtpPassword,
+             settings::FtpHostAccessPassword, settings::FtpMailHost })
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A store that refuses one of the five values is left as it was before the save.
+void TestSettingsStore::saveIsAllOrNothing()
+{
+    QFETCH(QString, refused);
+    PostOfficeRun t;
+    t.registry->values = Stored;
+    t.registry->refusedName = refused;
+    const FtpConfig typed { QStringLiteral("new.example"), QStringLiteral("newLogin"),
+        QStringLiteral("newPassword"), QStringLiteral("NEWACCESS1"), QStringLiteral("newMail") };
+    QVERIFY_THROWS_EXCEPTION(PlatformError, SaveFtpConfig(*t, typed));
     QCOMPARE(t.registry->values, Stored);
 }
 

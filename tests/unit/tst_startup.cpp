@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusedMediaEndsWithoutDialog();
     void secondInstanceEndsSilently();
     void staleLockIsTakenOver();
+    void lockThatCannotBeTakenIsReported();
     void lastResortReport();
     void failureAfterRedirectorEndsWithReport();
 };
@@ -228,6 +229,23 @@ void TestStartup::staleLockIsTakenOver()
             + "\n");
     InstanceGuard guard(lock);
     QVERIFY(!guard.anotherInstanceRunning());
+}
+
+// A lock that cannot be taken for another reason than a running copy is reported; it is not
+// taken for a second instance, which would end every start silently.
+void TestStartup::lockThatCannotBeTakenIsReported()
+{
+    test::TestRun run;
+    const QString notAFolder = path(run, QStringLiteral("not-a-folder"));
+    writeFile(notAFolder, "a file where the lock's folder would be");
+    const QString lock = notAFolder + QStringLiteral("/kestova-mail-player.lock");
+    run->services().instance = std::make_unique<InstanceGuard>(lock);
+    QCOMPARE(startUp(run, QString()), 1);
+    QCOMPARE(run.dialogs->messages.size(), 1);
+    QVERIFY2(run.dialogs->messages.constFirst().text.startsWith(
+                 ApplicationErrorMessage(QStringLiteral("The lock file ") + lock)),
+        qPrintable(run.dialogs->messages.constFirst().text));
+    QVERIFY(!run->isSplashLoaded());
 }
 
 void TestStartup::lastResortReport()

@@ -10,6 +10,7 @@
 #include "postoffice/control_file.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_transfer.h"
+#include "postoffice/own_files.h"
 #include "tests/support/post_office_support.h"
 #include "ui/frm_audio_stream.h"
 
@@ -360,7 +361,7 @@ void TestTransportDialog::downloadCancelled()
     QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
     QVERIFY(!pressOK(t, 2));
     QCOMPARE(t.dialogs->saveRequests,
-        (QList<QPair<QString, QString>> { { t->workDir(), QStringLiteral("clip.asf") } }));
+        (QList<QPair<QString, QString>> { { DownloadFolder(), QStringLiteral("clip.asf") } }));
     QVERIFY(t.process->starts.isEmpty());
     QVERIFY(QFile::exists(t->gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
