@@ -53,11 +53,11 @@ QByteArray someClip()
 // lookup fails at once and never leaves the machine.
 class IsolatedNetworkRunner final : public ProcessRunner {
 public:
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         return m_real.start(QStringLiteral("unshare"),
-            QStringList { QStringLiteral("-n"), program } + args, showWindow);
+            QStringList { QStringLiteral("-n"), program } + args, showWindow, environment);
     }
 
 private:

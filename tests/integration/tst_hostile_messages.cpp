@@ -139,14 +139,14 @@ public:
         : m_controlFile(std::move(controlFile))
     {
     }
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         const bool send = args.value(0).endsWith(QLatin1String("Zorvel.s"));
         scripts.append({ send, readAll(args.value(0)) });
         if (send)
             controlFiles << readAll(m_controlFile);
-        return m_real.start(program, args, showWindow);
+        return m_real.start(program, args, showWindow, environment);
     }
 
     QList<QPair<bool, QByteArray>> scripts;

@@ -56,15 +56,15 @@ public:
         , m_err(std::move(err))
     {
     }
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         return m_real.start(QStringLiteral("/bin/sh"),
             QStringList { QStringLiteral("-c"),
                 QStringLiteral("out=$1 err=$2; shift 2; exec \"$@\" >>\"$out\" 2>>\"$err\""),
                 QStringLiteral("sh"), m_out, m_err, program }
                 + args,
-            showWindow);
+            showWindow, environment);
     }
 
 private:

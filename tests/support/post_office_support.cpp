@@ -76,25 +76,26 @@ private:
     int m_waits;
 };
 
-// The second name in double quotation marks on the script's recv line.
+// The local name on the script's recv line: behind the first '" "', up to the closing quotation
+// mark (the remote name before it holds none).
 QString recvTarget(const QByteArray& script)
 {
-    for (const QByteArray& line : script.split('\n')) {
-        if (!line.startsWith("recv "))
-            continue;
-        const QList<QByteArray> parts = line.split('"');
-        return parts.size() >= 4 ? QFile::decodeName(parts[3]) : QString();
+    for (QByteArray line : script.split('\n')) {
+        line.chop(1);
+        const qsizetype split = line.indexOf("\" \"");
+        if (line.startsWith("recv \"") && split >= 0 && line.endsWith('"'))
+            return QFile::decodeName(line.mid(split + 3).chopped(1));
     }
     return {};
 }
 
 } // namespace
 
-std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(
-    const QString& program, const QStringList& args, int)
+std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(const QString& program,
+    const QStringList& args, int, const QStringList& environment)
 {
     const QString script = args.value(0);
-    starts.append({ program, args, readAll(script), QFile::permissions(script) });
+    starts.append({ program, args, readAll(script), QFile::permissions(script), environment });
     if (notStarted)
         return std::make_unique<ScriptedProcess>(false, 0);
     Batch batch = writesTranscript(successTranscript());
@@ -108,13 +109,14 @@ std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(
 
 QByteArray successTranscript()
 {
-    return "Connected to 127.0.0.1.\n220 ready.\n230 Login successful.\n"
-           "226 Transfer complete.\n221 Goodbye.\n";
+    return transcriptWith("Transfer complete.");
 }
 
-QByteArray transcriptWith(const QByteArray& phrase)
+QByteArray transcriptWith(const QByteArray& verdict)
 {
-    return "Connected to 127.0.0.1.\n220 ready.\n" + phrase + "\n221 Goodbye.\n";
+    return "* Connected to 127.0.0.1 (127.0.0.1) port 21 (#0)\n< 220 ready.\n> USER postman\n"
+           "< 230 Login successful.\n< 226 Transfer complete.\n\n"
+        + verdict + '\n';
 }
 
 ScriptedProcessRunner::Batch writesTranscript(const QByteArray& transcript)

@@ -51,10 +51,11 @@ public:
         QStringList args;
         QByteArray script;
         QFileDevice::Permissions scriptPermissions;
+        QStringList environment;
     };
 
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override;
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override;
 
     std::deque<Batch> batches;
     bool notStarted = false;
@@ -62,9 +63,9 @@ public:
     QList<Start> starts;
 };
 
-// Transcripts as the batch file leaves them.
+// Transcripts as the batch file leaves them: the client's account, then the verdict line.
 QByteArray successTranscript();
-QByteArray transcriptWith(const QByteArray& phrase);
+QByteArray transcriptWith(const QByteArray& verdict);
 // A batch run that writes `transcript`.
 ScriptedProcessRunner::Batch writesTranscript(const QByteArray& transcript);
 // A batch run that carries out the script's recv line with `content` as the remote file.
