@@ -77,7 +77,8 @@ refuse() {
 }
 
 # Percent-encodes every byte but the unreserved ones, so that no byte of a value means anything
-# to the URL: not a separator, not curl's ";type=", not a glob.
+# to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
+# ".." as they are.)
 encode() {
     printf '%s' "$1" | od -An -v -tx1 | awk '
         BEGIN {
@@ -189,9 +190,19 @@ case $host in
     ;;
 *:*) host="[$host]" ;;
 esac
+# A port may be named as a service, as in /etc/services.
 case $port in
 '') ;;
-*[!0-9]*) number=1 && refuse 'the port is not a number' ;;
+*[!0-9]*)
+    service=$(getent services "$port/tcp") || service=
+    if [ -z "$service" ]; then
+        note "no service is called $port"
+        verdict 'Unknown host.'
+    fi
+    # shellcheck disable=SC2086 # name, port/protocol, aliases
+    set -- $service
+    host=$host:${2%/*}
+    ;;
 *) host=$host:$port ;;
 esac
 # Without a login there is nothing to log in with; curl would log in as anonymous instead.
@@ -220,7 +231,7 @@ note "$action by curl, TLS ${KESTOVA_FTP_TLS:-auto}"
 # account.
 run_curl() {
     { { printf 'url = "%s"\n' "$url" | curl --disable --config - --verbose --no-progress-meter \
-        --proto =ftp,ftps --globoff --ftp-method multicwd --connect-timeout "$connect" \
+        --proto =ftp,ftps --globoff --path-as-is --ftp-method multicwd --connect-timeout "$connect" \
         --speed-limit 1024 --speed-time "$stall" --max-time "$limit" "$@" \
         "$transfer" "$local" 2>&1 >/dev/null 3>&-; echo "$?" >&3; } \
         | sed 's/^> PASS .*/> PASS (not shown)/' | head -c "$account_limit" >>"$transcript"; } 3>&1
