@@ -70,9 +70,14 @@ unpack() {
 }
 
 add_user() {
+    # An empty home that belongs to root: vsftpd enters it before the test's own folder.
+    local home=/var/lib/$user
+    mkdir -p "$home"
+    chmod 755 "$home"
     if ! getent passwd "$user" >/dev/null; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+        useradd --system --no-create-home --home-dir "$home" --shell /usr/sbin/nologin "$user"
     fi
+    usermod --home "$home" "$user"
     echo "$user:$password" | chpasswd
     # Only this user may log in through the tests' PAM service.
     cat >/etc/pam.d/kestova-test-ftp <<EOF
