@@ -119,10 +119,14 @@ def pure_ftpd(args, port, config, cache, user):
     root = os.path.join(cache, "pure-ftpd")
     passwd = os.path.join(config, "pureftpd.passwd")
     database = os.path.join(config, "pureftpd.pdb")
-    subprocess.run([os.path.join(root, "usr/bin/pure-pw"), "useradd", USER, "-u", str(user.pw_uid),
-                    "-g", str(user.pw_gid), "-d", args.home, "-f", passwd, "-F", database, "-m"],
-                   input=f"{PASSWORD}\n{PASSWORD}\n", text=True, check=True,
-                   stdout=subprocess.DEVNULL)
+    # The account line as pure-pw writes it (the home followed by "/./" is the login's root), with
+    # a SHA-512 crypt hash: pure-pw's own hash takes seconds for every login, on purpose.
+    digest = subprocess.run(["openssl", "passwd", "-6", "-stdin"], input=PASSWORD, text=True,
+                            capture_output=True, check=True).stdout.strip()
+    with open(passwd, "w") as out:
+        out.write(f"{USER}:{digest}:{user.pw_uid}:{user.pw_gid}::{args.home}/./" + ":" * 12 + "\n")
+    subprocess.run([os.path.join(root, "usr/bin/pure-pw"), "mkdb", database, "-f", passwd],
+                   check=True, stdout=subprocess.DEVNULL)
     return [os.path.join(root, "usr/sbin/pure-ftpd"), "--bind", f"127.0.0.1,{port}",
             "--login", f"puredb:{database}", "--noanonymous", "--dontresolve", "--minuid", "1",
             "--umask", "133:022"]

@@ -61,6 +61,8 @@ unpack() {
     local download
     download=$(mktemp -d)
     chmod 755 "$download"
+    # apt fetches as its own user where it may write.
+    getent passwd _apt >/dev/null && chown _apt "$download"
     (cd "$download" && apt-get download "$package=$version" >/dev/null)
     rm -rf "${cache:?}/$package"
     mkdir -p "$cache/$package"
