@@ -79,7 +79,7 @@ add_user() {
     if ! getent passwd "$user" >/dev/null; then
         useradd --system --no-create-home --home-dir "$home" --shell /usr/sbin/nologin "$user"
     fi
-    usermod --home "$home" "$user"
+    [ "$(getent passwd "$user" | cut -d: -f6)" = "$home" ] || usermod --home "$home" "$user"
     echo "$user:$password" | chpasswd
     # Only this user may log in through the tests' PAM service.
     cat >/etc/pam.d/kestova-test-ftp <<EOF
