@@ -10,6 +10,7 @@
 // The mutators work on the unscrambled text: the scramble is a keystream over byte positions, so
 // a byte inserted into the stored form would garble everything after it.
 #include "app/run.h"
+#include "fuzz/fuzz_check.h"
 #include "build_settings.h"
 #include "config/settings_store.h"
 #include "mail/mail_file.h"
@@ -25,8 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -67,19 +66,8 @@ const ProgramFolder& folder()
     return f;
 }
 
-[[noreturn]] void fail(const char* what, const QByteArray& detail = {})
-{
-    std::fprintf(stderr, "fuzz_mail_file: %s\n", what);
-    if (!detail.isEmpty())
-        std::fprintf(stderr, "  %s\n", detail.toPercentEncoding(" /=").constData());
-    std::abort();
-}
-
-void check(bool ok, const char* what, const QByteArray& detail = {})
-{
-    if (!ok)
-        fail(what, detail);
-}
+using fuzz::check;
+using fuzz::fail;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

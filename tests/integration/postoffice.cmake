@@ -2,6 +2,7 @@
 # a real keyring inside a session bus of its own.
 kestova_add_script_test(batch_file_shellcheck integration shellcheck
     ARGS ${CMAKE_SOURCE_DIR}/resources/zorvelftp.bat ${CMAKE_CURRENT_LIST_DIR}/with_keyring.sh
+        ${CMAKE_SOURCE_DIR}/tools/ci/test-servers.sh
     TIMEOUT 60)
 
 add_executable(integration_keyring_case ${CMAKE_CURRENT_LIST_DIR}/keyring_case.cpp)
