@@ -5,10 +5,10 @@
 #include "config/settings_store.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_mpv.h"
 #include "playback/open_media.h"
 #include "postoffice/ftp_transfer.h"
 #include "tests/support/clips.h"
+#include "tests/support/player_control_support.h"
 #include "tests/support/post_office_support.h"
 
 #include <QDirIterator>
@@ -59,25 +59,6 @@ QStringList filesBelow(const QString& folder)
         files << it.next().mid(folder.size() + 1);
     files.sort();
     return files;
-}
-
-std::unique_ptr<MpvPlayerControl> makeControl()
-{
-    MpvControlSettings settings;
-    settings.openTimeout = 20;
-    settings.networkTimeout = 5;
-    settings.video = false;
-    return std::make_unique<MpvPlayerControl>(settings);
-}
-
-std::uint32_t openError(NSOPlay& control, const QString& media)
-{
-    try {
-        control.set(dispid::Media, media);
-        return 0;
-    } catch (const PlatformError& failure) {
-        return failure.number();
-    }
 }
 
 } // namespace
@@ -323,7 +304,7 @@ void TestProductionServers::streaming()
               .arg(office.options.user, office.options.password)
               .arg(office.port())
               .arg(name);
-    const auto control = makeControl();
+    const auto control = makeControl(20, false);
     QCOMPARE(openError(*control, location), found ? 0u : MediaNotFoundError);
     if (found)
         QVERIFY(control->get(dispid::Length).toDouble() > 4.9);
@@ -335,7 +316,7 @@ void TestProductionServers::httpNotFoundIsTheDeletedMessage()
     TestPostOffice office(serverWithClip(QStringLiteral("nginx")));
     REQUIRE_SERVER(office);
     PostOfficeRun t;
-    t->services().player = makeControl();
+    t->services().player = makeControl(20, false);
     t->gIsMail = true;
     t->gMediaPath = m_clips->redirector(QStringLiteral("zorvel.asr"),
         QStringLiteral("http://127.0.0.1:%1/mailhost/gone.asf").arg(office.port()));
