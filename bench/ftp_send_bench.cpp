@@ -76,7 +76,8 @@ int main(int argc, char* argv[])
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();
     // As in the program: the transfer reads its TLS mode from the settings.
-    services.registry = std::make_unique<SettingsRegistry>(settings::KeyPath, settings::secretNames());
+    services.registry
+        = std::make_unique<SettingsRegistry>(settings::KeyPath, settings::secretNames());
     Run run(std::move(services), args[1]);
     run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
     run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");

@@ -66,8 +66,8 @@ QList<QByteArray> headLines(const FtpConfig& config)
 // The script is its lines, or it is refused for a reason that holds.
 void checkScript(const FtpScript& script, const FtpConfig& config, QList<QByteArray> expected)
 {
-    const bool blankHost = std::all_of(
-        config.Host.begin(), config.Host.end(), [](QChar c) { return c == u' '; });
+    const bool blankHost
+        = std::all_of(config.Host.begin(), config.Host.end(), [](QChar c) { return c == u' '; });
     const bool allFit = std::all_of(expected.begin(), expected.end(), fits);
     if (script.text.isEmpty()) {
         const FtpError error = ClassifyTranscript(script.refusal);
@@ -77,7 +77,8 @@ void checkScript(const FtpScript& script, const FtpConfig& config, QList<QByteAr
     }
     check(!blankHost && allFit, "an unfit script was let through", script.text);
     check(script.refusal.isEmpty(), "a script came with a refusal", script.refusal);
-    expected << "quit" << "";
+    expected << "quit"
+             << "";
     check(linesOf(script.text) == expected, "the lines are not the values'", script.text);
 }
 
@@ -113,11 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         headLines(config) << "cd kt1"
                           << "send \"" + localBytes + "\" " + RemoteName.toLatin1());
     const FtpScript receive = ReceiveScript(config, Dir, local, fromCodePage(remote));
-    const QByteArray recv = "recv \"" + QByteArray(remote).replace('"', QByteArray()) + "\" \""
-        + localBytes + '"';
+    const QByteArray recv
+        = "recv \"" + QByteArray(remote).replace('"', QByteArray()) + "\" \"" + localBytes + '"';
     checkScript(receive, config, headLines(config) << recv);
     if (!receive.text.isEmpty())
-        checkRecvLine(linesOf(receive.text).value(config.MailHost.isEmpty() ? 5 : 6), remote,
-            localBytes);
+        checkRecvLine(
+            linesOf(receive.text).value(config.MailHost.isEmpty() ? 5 : 6), remote, localBytes);
     return 0;
 }

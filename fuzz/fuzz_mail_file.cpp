@@ -10,9 +10,9 @@
 // The mutators work on the unscrambled text: the scramble is a keystream over byte positions, so
 // a byte inserted into the stored form would garble everything after it.
 #include "app/run.h"
-#include "fuzz/fuzz_check.h"
 #include "build_settings.h"
 #include "config/settings_store.h"
+#include "fuzz/fuzz_check.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"
 #include "platform/qpro32.h"
@@ -291,8 +291,8 @@ void checkScripts(Run& run)
     if (!sendLines.isEmpty()) {
         const qsizetype sendHead = checkScriptHead(sendLines, access, dir, send.text);
         const QList<QByteArray> sendTail { "cd kt1",
-            "send \"" + QFile::encodeName(ControlFilePath(run)) + "\" " + remote.toLatin1(),
-            "quit", "" };
+            "send \"" + QFile::encodeName(ControlFilePath(run)) + "\" " + remote.toLatin1(), "quit",
+            "" };
         check(sendLines.mid(sendHead) == sendTail, "the send script's last lines", send.text);
     }
 

@@ -41,7 +41,8 @@ std::unique_ptr<RunningProcess> QtProcessRunner::start(
     if (!environment.isEmpty()) {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment)
-            variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+            variables.insert(
+                entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         process->setProcessEnvironment(variables);
     }
     process->setStandardInputFile(QProcess::nullDevice());

@@ -247,16 +247,15 @@ FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString&
     const QString& remoteName)
 {
     return scriptOf(config,
-        scriptHead(config, dir)
-            << "cd kt1" << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+        scriptHead(config, dir) << "cd kt1"
+                                << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
 }
 
 FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {
     return scriptOf(config,
-        scriptHead(config, dir)
-            << "recv " + quoted(withoutQuotes(text(remoteName))) + ' '
+        scriptHead(config, dir) << "recv " + quoted(withoutQuotes(text(remoteName))) + ' '
                 + quoted(localName(localPath)));
 }
 

@@ -294,8 +294,8 @@ void TestFtpTransfer::batchFileOnItsOwn_data()
         << QByteArray("cd mailhost\r\nrecv \"\" \"MARKER\"\r\n") << FtpInvalidCommand;
     QTest::newRow("control character") << QByteArray("cd mail\x1bhost\r\n") << FtpInvalidCommand;
     QTest::newRow("zero byte") << QByteArray("cd mail\0host\r\n", 14) << FtpInvalidCommand;
-    QTest::newRow("line too long")
-        << "cd " + QByteArray(LongestScriptLine, 'm') + "\r\n" << FtpInvalidCommand;
+    QTest::newRow("line too long") << "cd " + QByteArray(LongestScriptLine, 'm') + "\r\n"
+                                   << FtpInvalidCommand;
     QTest::newRow("port named as a service that does not exist")
         << QByteArray("OPEN 127.0.0.1 no-such-service\r\n") << FtpUnknownHost;
     QTest::newRow("not a host name") << QByteArray("OPEN bad/host\r\n") << FtpUnknownHost;

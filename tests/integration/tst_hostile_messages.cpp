@@ -110,9 +110,8 @@ QString requestedName(const QByteArray& value)
 bool fitsAScript(const QByteArray& value)
 {
     return value.size() < LongestScriptLine - 10
-        && std::none_of(value.begin(), value.end(), [](char c) {
-               return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
-           });
+        && std::none_of(value.begin(), value.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
 // Answers every dialog as a user who accepts what is proposed: the Save As dialog with the
@@ -342,7 +341,8 @@ void TestHostileMessages::transaction_data()
                 const bool succeeds = !access && (option != Download || payload.downloads);
                 const bool scripted = access || (record == "ASR" && option == Download);
                 const bool refused = scripted
-                    && !fitsAScript(record == "ASR" ? AfterLastSlash(payload.bytes) : payload.bytes);
+                    && !fitsAScript(
+                        record == "ASR" ? AfterLastSlash(payload.bytes) : payload.bytes);
                 QTest::addRow("%s %s: %s", record.constData(), actions[option], payload.name)
                     << record << payload.bytes << option << succeeds << refused
                     << QStringLiteral("downloads");
@@ -350,12 +350,11 @@ void TestHostileMessages::transaction_data()
         }
     }
     // The path chosen in the Save As dialog reaches the client whole.
-    const char* const folders[] = { "pro\"g", "back\\slash\\", "with  spaces ", "Gr\u00fc\u00dfe \u20ac",
-        "a\" \"b", "\"quoted\"" };
+    const char* const folders[] = { "pro\"g", "back\\slash\\", "with  spaces ",
+        "Gr\u00fc\u00dfe \u20ac", "a\" \"b", "\"quoted\"" };
     for (const char* folder : folders)
-        QTest::addRow("download into %s", folder)
-            << QByteArray() << QByteArray() << int(Download) << true << false
-            << QString::fromUtf8(folder);
+        QTest::addRow("download into %s", folder) << QByteArray() << QByteArray() << int(Download)
+                                                  << true << false << QString::fromUtf8(folder);
 }
 
 void TestHostileMessages::transaction()

@@ -55,8 +55,7 @@ public:
     {
         return m_real.start(QStringLiteral("/bin/sh"),
             QStringList { QStringLiteral("-c"),
-                QStringLiteral("trap '' XFSZ; exec prlimit --fsize=65536 \"$0\" \"$@\""),
-                program }
+                QStringLiteral("trap '' XFSZ; exec prlimit --fsize=65536 \"$0\" \"$@\""), program }
                 + args,
             showWindow, environment);
     }

@@ -190,7 +190,8 @@ void TestProductionServers::failures()
         : FtpSend(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("R.KT1"));
 
     QVERIFY(!ok);
-    const QString transcript = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
+    const QString transcript
+        = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
     QCOMPARE(t.dialogs->messages.value(0).text, FtpErrorMessage(error, transcript));
     QVERIFY(!readAll(transcript).contains(config.Password.toUtf8()));
     QVERIFY(!QFile::exists(target));
@@ -214,7 +215,8 @@ void TestProductionServers::passiveModeOff()
     REQUIRE_SERVER(office);
     PostOfficeRun t;
     t.useRealBatchFile();
-    const QString local = t.file(receive ? QStringLiteral("clip.asf") : QStringLiteral("zorvel.tmp"));
+    const QString local
+        = t.file(receive ? QStringLiteral("clip.asf") : QStringLiteral("zorvel.tmp"));
     if (!receive)
         writeAll(local, "DEL: NO\r\n");
     QVERIFY(receive ? FtpReceive(*t, configFor(office), local, QStringLiteral("clip.asf"))
@@ -240,8 +242,8 @@ void TestProductionServers::tls_data()
         << true << "require" << true << FtpSuccess << true;
     QTest::newRow("TLS server, off") << true << "off" << false << FtpSuccess << false;
     QTest::newRow("plain server, auto") << false << "auto" << false << FtpSuccess << false;
-    QTest::newRow("plain server, require") << false << "require" << false << FtpLoginFailed
-                                           << false;
+    QTest::newRow("plain server, require")
+        << false << "require" << false << FtpLoginFailed << false;
 }
 
 // The batch file on the send script, as FtpSend runs it, with the FtpTls mode in its environment.
@@ -270,8 +272,8 @@ void TestProductionServers::tls()
     if (trusted)
         environment << QStringLiteral("CURL_CA_BUNDLE=") + options.tlsCertificate;
 
-    QVERIFY(RunAndWait(*t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0,
-        environment));
+    QVERIFY(RunAndWait(
+        *t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0, environment));
     const QByteArray account = readAll(transcript);
     QCOMPARE(ClassifyTranscript(account), error);
     // 234: the server takes AUTH TLS; 200 to PROT P: the data goes encrypted too.

@@ -98,8 +98,8 @@ QString recvTarget(const QByteArray& script)
 
 } // namespace
 
-std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(const QString& program,
-    const QStringList& args, int, const QStringList& environment)
+std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(
+    const QString& program, const QStringList& args, int, const QStringList& environment)
 {
     const QString script = args.value(0);
     starts.append({ program, args, readAll(script), QFile::permissions(script), environment });
@@ -349,7 +349,8 @@ double DialogTransaction::pressOK(int option)
 
 QStringList DialogTransaction::workingFiles() const
 {
-    return QDir(t.dir()).entryList({ QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+    return QDir(t.dir()).entryList(
+        { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
 }
 
 QStringList DialogTransaction::downloadFolder() const

@@ -156,27 +156,30 @@ void TestFtpScripts::refusedScripts_data()
     };
     // "cd " and this make a line of the longest length.
     const QString longest(int(LongestScriptLine) - 3, u'x');
-    QTest::newRow("empty host") << with(0, QString()) << "/w/c" << "r" << 0 << FtpNotAvailable;
-    QTest::newRow("host of spaces") << with(0, "   ") << "/w/c" << "r" << 0 << FtpNotAvailable;
-    QTest::newRow("LF in the host") << with(0, "po\nexample") << "/w/c" << "r" << 1
-                                    << FtpInvalidCommand;
-    QTest::newRow("CR in the login") << with(1, "post\rman") << "/w/c" << "r" << 2
-                                     << FtpInvalidCommand;
+    QTest::newRow("empty host") << with(0, QString()) << "/w/c"
+                                << "r" << 0 << FtpNotAvailable;
+    QTest::newRow("host of spaces") << with(0, "   ") << "/w/c"
+                                    << "r" << 0 << FtpNotAvailable;
+    QTest::newRow("LF in the host") << with(0, "po\nexample") << "/w/c"
+                                    << "r" << 1 << FtpInvalidCommand;
+    QTest::newRow("CR in the login") << with(1, "post\rman") << "/w/c"
+                                     << "r" << 2 << FtpInvalidCommand;
     QTest::newRow("NUL in the password")
-        << with(2, QStringLiteral("pass") + QChar(0) + "word") << "/w/c" << "r" << 3
-        << FtpInvalidCommand;
-    QTest::newRow("DEL in MailHost") << with(3, "mail\x7f") << "/w/c" << "r" << 5
-                                     << FtpInvalidCommand;
-    QTest::newRow("tab in the local path")
-        << ok << "/w/a\tb" << "r" << 7 << FtpInvalidCommand;
-    QTest::newRow("LF in the local path") << ok << "/w/a\nb" << "r" << 7 << FtpInvalidCommand;
-    QTest::newRow("ESC in the remote name") << ok << "/w/c" << "r\x1b[2J" << 7
-                                            << FtpInvalidCommand;
+        << with(2, QStringLiteral("pass") + QChar(0) + "word") << "/w/c"
+        << "r" << 3 << FtpInvalidCommand;
+    QTest::newRow("DEL in MailHost") << with(3, "mail\x7f") << "/w/c"
+                                     << "r" << 5 << FtpInvalidCommand;
+    QTest::newRow("tab in the local path") << ok << "/w/a\tb"
+                                           << "r" << 7 << FtpInvalidCommand;
+    QTest::newRow("LF in the local path") << ok << "/w/a\nb"
+                                          << "r" << 7 << FtpInvalidCommand;
+    QTest::newRow("ESC in the remote name") << ok << "/w/c"
+                                            << "r\x1b[2J" << 7 << FtpInvalidCommand;
     QTest::newRow("password of 501 bytes")
-        << with(2, QString(int(LongestScriptLine) + 1, u'p')) << "/w/c" << "r" << 3
-        << FtpInvalidCommand;
-    QTest::newRow("MailHost one byte too long") << with(3, longest + "y") << "/w/c" << "r" << 5
-                                                << FtpInvalidCommand;
+        << with(2, QString(int(LongestScriptLine) + 1, u'p')) << "/w/c"
+        << "r" << 3 << FtpInvalidCommand;
+    QTest::newRow("MailHost one byte too long") << with(3, longest + "y") << "/w/c"
+                                                << "r" << 5 << FtpInvalidCommand;
     QTest::newRow("4 KB of control bytes, then a command")
         << ok << "/w/c" << QString(4096, QChar(1)) + "DELE victim.asf" << 7 << FtpInvalidCommand;
 }
@@ -225,35 +228,36 @@ void TestFtpScripts::classify_data()
     QTest::newRow("login failed") << pad + "Login failed.\n" << FtpLoginFailed;
     QTest::newRow("file not found") << pad + "File not found.\n" << FtpFileNotFound;
     QTest::newRow("invalid command") << pad + "Invalid command.\n" << FtpInvalidCommand;
-    QTest::newRow("login failed beats success")
-        << pad + "Transfer complete.\nLogin failed.\n" << FtpLoginFailed;
-    QTest::newRow("success before login failed")
-        << pad + "Login failed.\nTransfer complete.\n" << FtpLoginFailed;
+    QTest::newRow("login failed beats success") << pad + "Transfer complete.\nLogin failed.\n"
+                                                << FtpLoginFailed;
+    QTest::newRow("success before login failed") << pad + "Login failed.\nTransfer complete.\n"
+                                                 << FtpLoginFailed;
     QTest::newRow("unknown host before invalid command")
         << QByteArray("Unknown host.\nInvalid command.\n") << FtpUnknownHost;
     QTest::newRow("invalid command before unknown host")
         << QByteArray("Invalid command.\nUnknown host.\n") << FtpUnknownHost;
     QTest::newRow("file not found before login failed")
         << QByteArray("File not found.\nLogin failed.\n") << FtpLoginFailed;
-    QTest::newRow("success at 17") << QByteArray(15, 'x') + "\nTransfer complete." << FtpNotAvailable;
+    QTest::newRow("success at 17")
+        << QByteArray(15, 'x') + "\nTransfer complete." << FtpNotAvailable;
     QTest::newRow("success at 18") << QByteArray(16, 'x') + "\nTransfer complete." << FtpSuccess;
-    QTest::newRow("at 1 and later")
-        << "Transfer complete.\n" + pad + "Transfer complete.\n" << FtpSuccess;
+    QTest::newRow("at 1 and later") << "Transfer complete.\n" + pad + "Transfer complete.\n"
+                                    << FtpSuccess;
     QTest::newRow("only at 1") << QByteArray("Transfer complete.\n221 Goodbye.") << FtpNotAvailable;
     QTest::newRow("lower case") << pad + "transfer complete.\n" << FtpNotAvailable;
-    QTest::newRow("phrase in lower case")
-        << pad + "login failed.\nTransfer complete.\n" << FtpSuccess;
+    QTest::newRow("phrase in lower case") << pad + "login failed.\nTransfer complete.\n"
+                                          << FtpSuccess;
     QTest::newRow("empty") << QByteArray() << FtpNotAvailable;
     // What servers and file names put into the client's account never stands alone.
     QTest::newRow("server's reply") << pad + "< 226 Transfer complete.\n" << FtpNotAvailable;
-    QTest::newRow("file name in a command")
-        << pad + "> RETR Transfer complete.\n" << FtpNotAvailable;
-    QTest::newRow("banner with a refusal, then success")
-        << pad + "< 220 Login failed.\nTransfer complete.\n" << FtpSuccess;
+    QTest::newRow("file name in a command") << pad + "> RETR Transfer complete.\n"
+                                            << FtpNotAvailable;
+    QTest::newRow("banner with a refusal, then success") << pad
+            + "< 220 Login failed.\nTransfer complete.\n" << FtpSuccess;
     QTest::newRow("phrase behind a bare CR") << pad + "< 220 x\rTransfer complete.\r\n"
                                              << FtpNotAvailable;
-    QTest::newRow("phrase with more on its line")
-        << pad + "Transfer complete. Not really.\n" << FtpNotAvailable;
+    QTest::newRow("phrase with more on its line") << pad + "Transfer complete. Not really.\n"
+                                                  << FtpNotAvailable;
     QTest::newRow("phrase with a space before it") << pad + " Transfer complete.\n"
                                                    << FtpNotAvailable;
     QTest::newRow("phrase before CR CR LF") << pad + "Transfer complete.\r\r\n" << FtpNotAvailable;
@@ -270,14 +274,21 @@ void TestFtpScripts::tlsMode_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("not set") << "" << "auto";
-    QTest::newRow("auto") << "auto" << "auto";
-    QTest::newRow("require") << "Require" << "require";
-    QTest::newRow("off") << "OFF" << "off";
+    QTest::newRow("not set") << ""
+                             << "auto";
+    QTest::newRow("auto") << "auto"
+                          << "auto";
+    QTest::newRow("require") << "Require"
+                             << "require";
+    QTest::newRow("off") << "OFF"
+                         << "off";
     // A mode that is not understood never lowers the protection the user asked for.
-    QTest::newRow("misspelt") << "requre" << "require";
-    QTest::newRow("on") << "on" << "require";
-    QTest::newRow("padded") << " off" << "require";
+    QTest::newRow("misspelt") << "requre"
+                              << "require";
+    QTest::newRow("on") << "on"
+                        << "require";
+    QTest::newRow("padded") << " off"
+                            << "require";
 }
 
 void TestFtpScripts::tlsMode()
@@ -361,8 +372,8 @@ void TestFtpScripts::receiveSucceeds()
     const auto& start = t.process->starts.value(0);
     QCOMPARE(start.args,
         QStringList({ t.file(QStringLiteral("Zorvel.s1")), t.file(QStringLiteral("Zorvel.r1")) }));
-    QCOMPARE(start.script,
-        ReceiveScript(settings, t.dir(), target, QStringLiteral("my clip.asf")).text);
+    QCOMPARE(
+        start.script, ReceiveScript(settings, t.dir(), target, QStringLiteral("my clip.asf")).text);
     QCOMPARE(readAll(target), QByteArray("clip bytes"));
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s1"))));
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.r1"))));
@@ -452,8 +463,8 @@ void TestFtpScripts::refusedScriptIsNotRun()
             = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
         QCOMPARE(ClassifyTranscript(readAll(transcript)), error);
         QCOMPARE(t.dialogs->messages.value(0).text, FtpErrorMessage(error, transcript));
-        QCOMPARE(QDir(t.dir()).entryList(QDir::Files),
-            QStringList { QFileInfo(transcript).fileName() });
+        QCOMPARE(
+            QDir(t.dir()).entryList(QDir::Files), QStringList { QFileInfo(transcript).fileName() });
     }
 }
 
