@@ -66,6 +66,7 @@ private Q_SLOTS:
     void runAndWait_data();
     void runAndWait();
     void runAndWaitPassesArgumentsWithoutAShell();
+    void runAndWaitSetsTheEnvironment();
     void runAndWaitKeepsEventsGoing();
 };
 
@@ -563,6 +564,22 @@ void TestFtpScripts::runAndWaitPassesArgumentsWithoutAShell()
         0));
     QCOMPARE(QString::fromUtf8(readAll(out)), text);
     QVERIFY(!QFile::exists(t.file(QStringLiteral("marker"))));
+}
+
+// The entries are set on top of the program's own environment, which the child keeps.
+void TestFtpScripts::runAndWaitSetsTheEnvironment()
+{
+    PostOfficeRun t;
+    t->services().process = std::make_unique<QtProcessRunner>();
+    qputenv("KESTOVA_INHERITED", "kept");
+    const QString out = t.file(QStringLiteral("environment"));
+    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("printf '%s|%s' \"$KESTOVA_FTP_TLS\" \"$KESTOVA_INHERITED\" > \"$0\""),
+            out },
+        0, { QStringLiteral("KESTOVA_FTP_TLS=re=quire") }));
+    qunsetenv("KESTOVA_INHERITED");
+    QCOMPARE(readAll(out), QByteArray("re=quire|kept"));
 }
 
 void TestFtpScripts::runAndWaitKeepsEventsGoing()
