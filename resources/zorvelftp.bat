@@ -150,7 +150,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         words=${line#send }
         [ "$words" != "${words##* }" ] || refuse 'it names no remote file'
         remote=$(unquoted "${words##* }")
-        local=$(local_path "$(unquoted "${words% *}")")
+        local=$(unquoted "${words% *}")
         action=send
         ;;
     'recv '*)
@@ -168,14 +168,18 @@ while IFS= read -r line || [ -n "$line" ]; do
             ;;
         *) refuse 'it names no local file' ;;
         esac
-        local=$(local_path "$local")
         action=recv
         ;;
     *) refuse 'the client has no such command' ;;
     esac
-    if [ -n "$action" ] && { [ -z "$remote" ] || [ -z "$local" ]; }; then
-        refuse 'a file name is empty'
-    fi
+    case $line in
+    'send '* | 'recv '*)
+        if [ -z "$remote" ] || [ -z "$local" ]; then
+            refuse 'a file name is empty'
+        fi
+        local=$(local_path "$local")
+        ;;
+    esac
 done <"$script"
 [ -n "$action" ] || refuse_script 'the script transfers nothing'
 

@@ -292,6 +292,8 @@ void TestFtpTransfer::batchFileOnItsOwn_data()
     QTest::newRow("no transfer") << QByteArray("cd mailhost\r\n") << FtpInvalidCommand;
     QTest::newRow("empty remote name")
         << QByteArray("cd mailhost\r\nrecv \"\" \"MARKER\"\r\n") << FtpInvalidCommand;
+    QTest::newRow("empty local name")
+        << QByteArray("cd mailhost\r\nrecv \"clip.asf\" \"\"\r\n") << FtpInvalidCommand;
     QTest::newRow("control character") << QByteArray("cd mail\x1bhost\r\n") << FtpInvalidCommand;
     QTest::newRow("zero byte") << QByteArray("cd mail\0host\r\n", 14) << FtpInvalidCommand;
     QTest::newRow("line too long") << "cd " + QByteArray(LongestScriptLine, 'm') + "\r\n"
