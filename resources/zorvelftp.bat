@@ -216,10 +216,11 @@ if [ -z "$login" ]; then
 fi
 
 # Anything but auto and off asks for the strict form.
-case ${KESTOVA_FTP_TLS:-auto} in
+mode=${KESTOVA_FTP_TLS:-auto}
+case $mode in
 off) tls= ;;
 auto) tls='--ssl --insecure' ;;
-*) tls=--ssl-reqd ;;
+*) mode=require tls=--ssl-reqd ;;
 esac
 
 url="ftp://$(encode "$login"):$(encode "$password")@$host/$path$(encode "$remote")"
@@ -228,7 +229,7 @@ if [ "$action" = send ]; then
 else
     transfer='--output'
 fi
-note "$action by curl, TLS ${KESTOVA_FTP_TLS:-auto}"
+note "$action by curl, TLS $mode"
 
 # One run of curl; its status goes to file descriptor 3. The location with the login and the
 # password reaches curl on its input, never on a command line; the password is masked in the
@@ -243,6 +244,12 @@ run_curl() {
 
 # shellcheck disable=SC2086 # the TLS options are words
 status=$(run_curl $tls --ftp-pasv)
+# With auto, a Post Office whose TLS breaks is reached as it was before: without it.
+if [ "$status" = 35 ] && [ "$mode" = auto ]; then
+    note 'TLS failed; without TLS next'
+    tls=
+    status=$(run_curl --ftp-pasv)
+fi
 # A server that refuses passive mode gets a second try in active mode; nothing was sent yet.
 if [ "$status" = 13 ] || [ "$status" = 30 ]; then
     note 'passive mode refused; active mode next'

@@ -167,6 +167,10 @@ void TestPostOfficeFaults::faults_data()
     QTest::newRow("a flood of reply lines")
         << "flood" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
         << false << older << 0.0 << StalledBound;
+    // A Post Office that takes AUTH TLS and then breaks it is reached without TLS.
+    QTest::newRow("TLS that breaks: Delete")
+        << "broken-tls" << int(Delete) << QStringList {} << QStringList {} << false << false
+        << none << 0.0 << PromptBound;
     // The disk fills while the clip named like the success arrives.
     QTest::newRow("local disk full in a download")
         << "local-full" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true

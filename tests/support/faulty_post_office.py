@@ -19,6 +19,7 @@ FAULT is one of:
                         its own, and every upload is refused with "553 Transfer complete."
     drip=SECONDS        every reply is sent one byte every SECONDS seconds
     flood               the greeting never ends: reply lines as fast as the client takes them
+    broken-tls          AUTH TLS is taken, and what follows is no TLS at all
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -148,6 +149,16 @@ def faulty_handler(fault, argument):
                     time.sleep(argument)
 
             handler.push = drip
+        elif fault == "broken-tls":
+            def broken(self, line):
+                self.respond("234 AUTH TLS successful.")
+                # Once the client's hello has come, as the server's answer to it.
+                self.ioloop.call_later(
+                    0.2, lambda: self.push("this is not a TLS handshake\r\n" * 8))
+
+            handler.ftp_AUTH = broken
+            handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
+                perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
         elif fault == "flood":
             def flood(self):
                 self.push_with_producer(Flood())
