@@ -18,8 +18,9 @@
 # which never holds a quotation mark, ends at the first '" "'.
 #
 # Settings from the environment:
-#   KESTOVA_FTP_TLS    auto: TLS when the server offers it, certificate unchecked (default);
-#                      require: TLS with the certificate checked, or no transfer; off: no TLS
+#   KESTOVA_FTP_TLS    auto: TLS when the server offers it, certificate unchecked, and without
+#                      it when it breaks (default); require: TLS with the certificate checked,
+#                      or no transfer (anything else counts as require); off: no TLS
 #   KESTOVA_FTP_STALL  seconds a transfer may run below 1 KB/s before it fails (default 60); a
 #                      connection gets 30 s, or as long as this when that is less
 #   KESTOVA_FTP_LIMIT  seconds the whole run may take (default 3600)
