@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Benchmarks of the Kestova Mail Player against its floor, the mpv command line playing the same
 clip with the same engine options and the same video and audio output (and, for the Post Office
-transaction, the bare tnftp run of the same FTP commands).
+transaction, the bare curl run of the same transfer).
 
     bench.py --program-dir DIR --bench-bin DIR [--pairs N] [--only NAME[,NAME...]]
 
@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from pathlib import Path
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
@@ -470,14 +471,19 @@ def length_growth(long_clip, short_clip, target=1.10):
                   value <= target, f"<= {target:.2f}", reference_name="20 s clip")
 
 
-def tnftp_input(post_office, directory, local_path, remote):
-    """What the batch file hands tnftp for the send script: the same commands, the login and the
-    password as one `user` command with every byte escaped."""
-    def escaped(text):
-        return "".join("\\" + c for c in text)
-    return (f"open {post_office.host}\nuser {escaped(post_office.user)} "
-            f"{escaped(post_office.password)}\nbinary\ncd {post_office.mailhost}\n"
-            f"lcd {directory}\ncd kt1\nsend \"{local_path}\" {remote}\nquit\n\n")
+# curl as the batch file runs it for the send script, with TLS in its default "auto" form.
+CURL_ARGV = ["curl", "--disable", "--config", "-", "--verbose", "--no-progress-meter",
+             "--proto", "=ftp,ftps", "--globoff", "--path-as-is", "--ftp-method", "multicwd",
+             "--ssl", "--insecure", "--upload-file"]
+
+
+def curl_config(post_office, remote):
+    """What the batch file hands curl on its input for the send script: the location with the
+    login and the password percent-encoded."""
+    def encoded(text):
+        return urllib.parse.quote(text, safe="")
+    return (f'url = "ftp://{encoded(post_office.user)}:{encoded(post_office.password)}@127.0.0.1:'
+            f'{post_office.port}/{encoded(post_office.mailhost)}/kt1/{encoded(remote)}"\n')
 
 
 class PostOffice:
@@ -496,18 +502,17 @@ class PostOffice:
 
 
 def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1):
-    """FtpSend of the control file against the local Post Office, and tnftp alone on the same
-    commands."""
+    """FtpSend of the control file against the local Post Office, and curl alone on the same
+    transfer."""
     log("\n== post_office: FtpSend of the control file against the local Post Office")
     office = PostOffice(players.work / "post office")
     directory = players.program
     driver_argv = [bench_bin / "kestova-bench-ftp-send", directory, office.host, office.user,
                    office.password, office.mailhost]
-    tnftp_argv = ["tnftp", "-n", "-v", "-g", "-i", "-N", "/dev/null", "-q", "60"]
-    script = players.work / "tnftp-input"
     local = directory / "zorvel.tmp"
+    curl_argv = CURL_ARGV + [local]
     log(f"  ours: {shell_words(driver_argv)}  (one FtpSend per 'send' line on its input)")
-    log(f"  tnftp: {shell_words(tnftp_argv)} <{script} >transcript")
+    log(f"  curl: {shell_words(curl_argv)} <location >transcript")
     driver_log = open(players.work / "ftp-send.log", "wb")
     driver = subprocess.Popen(list(map(str, driver_argv)), stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, stderr=driver_log, text=True, env=dict(os.environ,
@@ -528,13 +533,14 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
 
     def reference():
         local.write_bytes(b"ASF: clip.asf\r\nWho: bench/1\r\nSeq: 7\r\nDEL: YES\r\n\r\n")
-        script.write_text(tnftp_input(office, directory, local, f"BARE{next(serial):04d}.KT1"))
-        with open(script, "rb") as commands, open(players.work / "transcript", "wb") as out:
+        location = curl_config(office, f"BARE{next(serial):04d}.KT1")
+        with open(players.work / "transcript", "wb") as out:
             start = time.monotonic()
-            subprocess.run(tnftp_argv, stdin=commands, stdout=out, stderr=subprocess.STDOUT)
+            done = subprocess.run(curl_argv, input=location.encode(), stdout=subprocess.DEVNULL,
+                                  stderr=out)
             seconds = time.monotonic() - start
-        if b"Transfer complete." not in (players.work / "transcript").read_bytes():
-            raise RuntimeError("tnftp did not transfer the control file")
+        if done.returncode != 0:
+            raise RuntimeError(f"curl did not transfer the control file ({done.returncode})")
         return seconds
 
     try:
@@ -548,8 +554,8 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
     ours_median, bare_median = median(ours_values), median(reference_values)
     limit = factor * bare_median + allowance
     return Result("post_office", "s", ours_median, bare_median, ratios, limit, median(ratios),
-                  ours_median <= limit, f"<= {factor:.2f} x tnftp + {allowance:.2f} s",
-                  reference_name="tnftp", extra=f"limit={limit:.3f}s")
+                  ours_median <= limit, f"<= {factor:.2f} x curl + {allowance:.2f} s",
+                  reference_name="curl", extra=f"limit={limit:.3f}s")
 
 
 # --- Clips ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/process_runner.h"
+#include "platform/registry_store.h"
 #include "platform/sound.h"
 #include "platform/sound_mpv.h"
 #include "postoffice/control_file.h"
@@ -74,6 +75,9 @@ int main(int argc, char* argv[])
     services.dialogs = std::make_unique<PrintedDialogs>();
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();
+    // As in the program: the transfer reads its TLS mode from the settings.
+    services.registry
+        = std::make_unique<SettingsRegistry>(settings::KeyPath, settings::secretNames());
     Run run(std::move(services), args[1]);
     run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
     run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark against the mpv command line (and tnftp) and prints the table and one line
+# Runs every benchmark against the mpv command line (and curl) and prints the table and one line
 # per benchmark: NAME ratio=R target=T ok|miss.
 #
 #   bench/run.sh [--pairs N] [--only NAME[,NAME...]]

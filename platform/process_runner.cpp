@@ -152,11 +152,18 @@ QtProcessRunner::QtProcessRunner(Interrupted onInterrupted)
 }
 
 std::unique_ptr<RunningProcess> QtProcessRunner::start(
-    const QString& program, const QStringList& args, int)
+    const QString& program, const QStringList& args, int, const QStringList& environment)
 {
     // Caught from before the start, so that no signal can leave the child running unseen.
     auto guard = std::make_unique<TerminationSignals>();
     auto process = std::make_unique<QProcess>();
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(
+                entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process->setProcessEnvironment(variables);
+    }
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

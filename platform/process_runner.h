@@ -18,8 +18,8 @@ public:
     using Interrupted = std::function<void(int signalNumber)>;
     explicit QtProcessRunner(Interrupted onInterrupted = {});
 
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override;
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override;
 
 private:
     Interrupted m_onInterrupted;

@@ -10,6 +10,7 @@
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
+#include "tests/support/player_control_support.h"
 #include "tests/support/pump.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_event_loop.h"
@@ -26,32 +27,14 @@
 #include <memory>
 
 using namespace kestova;
+using kestova::test::makeControl;
+using kestova::test::openError;
 using kestova::test::pumpUntil;
 
 namespace {
 
 constexpr double VideoLength = 5.092; // as the engine reads the ASF header of the 5 s clip
 constexpr double AudioLength = 5.015;
-
-std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout = 20, bool video = true)
-{
-    MpvControlSettings settings;
-    settings.openTimeout = openTimeout;
-    settings.networkTimeout = 5;
-    settings.video = video;
-    return std::make_unique<MpvPlayerControl>(settings);
-}
-
-// 0 when the open succeeds, else the failure's number.
-std::uint32_t openError(NSOPlay& control, const QString& media)
-{
-    try {
-        control.set(dispid::Media, media);
-        return 0;
-    } catch (const PlatformError& failure) {
-        return failure.number();
-    }
-}
 
 double position(NSOPlay& control)
 {

@@ -1,5 +1,5 @@
 // The Transport Complete dialog's three actions from a real message against the test Post Office,
-// through the real batch file and tnftp: what arrives on the server and what stays on the disk.
+// through the real batch file and curl: what arrives on the server and what stays on the disk.
 
 #include "app/startup.h"
 #include "mail/mail_file.h"

@@ -15,6 +15,11 @@ FAULT is one of:
                         the reply is CODE (451 or 452)
     slow=RATE           every transfer runs steadily at RATE bytes a second, in ten pieces a
                         second
+    phrases             the greeting holds every phrase the player judges by, each on a line of
+                        its own, and every upload is refused with "553 Transfer complete."
+    drip=SECONDS        every reply is sent one byte every SECONDS seconds
+    flood               the greeting never ends: reply lines as fast as the client takes them
+    broken-tls          AUTH TLS is taken, and what follows is no TLS at all
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -115,6 +120,55 @@ def faulty_dtp(fault, argument):
     return FaultyDTP
 
 
+PHRASES = ["Transfer complete.", "Login failed.", "File not found.", "Unknown host.",
+           "Invalid command."]
+
+
+class Flood:
+    """An endless reply: a producer whose lines never run out."""
+
+    def more(self):
+        return b"220-Transfer complete.\r\nTransfer complete.\r\n" * 256
+
+
+def faulty_handler(fault, argument):
+    """Changes to the control channel of the handler class `post_office.ftp_server` makes."""
+
+    def install(handler):
+        if fault == "phrases":
+            handler.banner = "\r\n".join(["ready."] + PHRASES + [""])
+
+            def refuse_upload(self, file, mode="w"):
+                self.respond("553 Transfer complete.")
+
+            handler.ftp_STOR = refuse_upload
+        elif fault == "drip":
+            def drip(self, text):
+                for byte in text.encode("utf8"):
+                    self.socket.sendall(bytes([byte]))
+                    time.sleep(argument)
+
+            handler.push = drip
+        elif fault == "broken-tls":
+            def broken(self, line):
+                self.respond("234 AUTH TLS successful.")
+                # Once the client's hello has come, as the server's answer to it.
+                self.ioloop.call_later(
+                    0.2, lambda: self.push("this is not a TLS handshake\r\n" * 8))
+
+            handler.ftp_AUTH = broken
+            handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
+                perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
+        elif fault == "flood":
+            def flood(self):
+                self.push_with_producer(Flood())
+
+            handler.handle = flood
+        return handler
+
+    return install
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--fault", required=True)
@@ -130,7 +184,8 @@ def main():
         port = post_office.stalling_server()
     else:
         argument = int(value) if value else 0
-        port = post_office.ftp_server(args, faulty_dtp(fault, argument))
+        port = post_office.ftp_server(args, faulty_dtp(fault, argument),
+                                      faulty_handler(fault, argument))
     print(port, args.home, flush=True)
     sys.stdin.read()
 

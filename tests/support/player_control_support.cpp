@@ -1,0 +1,26 @@
+#include "tests/support/player_control_support.h"
+
+#include "platform/errors.h"
+
+namespace kestova::test {
+
+std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout, bool video)
+{
+    MpvControlSettings settings;
+    settings.openTimeout = openTimeout;
+    settings.networkTimeout = 5;
+    settings.video = video;
+    return std::make_unique<MpvPlayerControl>(settings);
+}
+
+std::uint32_t openError(NSOPlay& control, const QString& media)
+{
+    try {
+        control.set(dispid::Media, media);
+        return 0;
+    } catch (const PlatformError& failure) {
+        return failure.number();
+    }
+}
+
+} // namespace kestova::test

@@ -1,0 +1,20 @@
+#pragma once
+
+// The real player control as the integration tests use it: short limits, and opens that tell
+// their failure's number.
+
+#include "platform/nsoplay_mpv.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace kestova::test {
+
+std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout = 20, bool video = true);
+
+// 0 when the open succeeds, else the failure's number.
+std::uint32_t openError(NSOPlay& control, const QString& media);
+
+} // namespace kestova::test
