@@ -205,6 +205,18 @@ QByteArray ReceiveScript(const FtpConfig& config, const QString& dir, const QStr
         + scriptTail("recv " + quoted(text(remoteName)) + ' ' + quoted(localName(localPath)));
 }
 
+QByteArray ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName)
+{
+    return scriptHead(config, dir)
+        + scriptTail("send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+}
+
+QByteArray ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName)
+{
+    return scriptHead(config, dir) + scriptTail("delete " + quoted(text(remoteName)));
+}
+
 FtpError ClassifyTranscript(const QByteArray& transcript)
 {
     static const std::array<std::pair<const char*, FtpError>, 4> phrases { {

@@ -24,6 +24,12 @@ QByteArray SendScript(const FtpConfig& config, const QString& dir, const QString
 QByteArray ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName);
 
+// The sender's scripts: store a clip in the mail folder (MailHost, or the login's own folder), or
+// delete one there.
+QByteArray ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName);
+QByteArray ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName);
+
 // What a transfer came to: 0 for success, else the error number (10, 20, 30, 40, 50 or 100).
 enum FtpError : int {
     FtpSuccess = 0,

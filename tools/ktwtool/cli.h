@@ -27,5 +27,6 @@ int fail(const QString& text, int status = Failed);
 int pack(const QStringList& arguments);
 int show(const QStringList& arguments);
 int scramble(const QStringList& arguments);
+int post(const QStringList& arguments);
 
 } // namespace kestova::ktwtool

@@ -14,6 +14,7 @@ constexpr std::array commands {
     Command { "pack", "write a scrambled message from NAME=VALUE records", pack },
     Command { "show", "list a message's records as the player reads them", show },
     Command { "scramble", "pass raw bytes through the scramble (either way)", scramble },
+    Command { "post", "leave a clip on a Post Office and write its message", post },
 };
 
 QString overview()
