@@ -68,11 +68,15 @@ class PostOffice:
     """The local Post Office (tests/support/post_office.py): an FTP server on 127.0.0.1 whose home
     holds the mail-host folder with its kt1 folder and the clips."""
 
-    def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=()):
+    def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=(),
+                 fault=None):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
-        args = [PYTHON, str(SOURCE_DIR / "tests/support/post_office.py"), "--home", str(home),
+        server = "faulty_post_office.py" if fault else "post_office.py"
+        args = [PYTHON, str(SOURCE_DIR / "tests/support" / server), "--home", str(home),
                 "--user", user, "--password", password, "--mailhost", mailhost]
+        if fault:
+            args += ["--fault", fault]
         for clip in clips:
             args += ["--clip", str(clip)]
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
