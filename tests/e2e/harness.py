@@ -64,6 +64,26 @@ def pack(path, *records):
     return Path(path)
 
 
+def post(scenario, office, clip, *options, password=None, to=None, output=None):
+    """Sends `clip` with `ktwtool post` to `office`, the sender's password on standard input;
+    gives the process's result and the message file's path."""
+    message = Path(output or scenario.root / "sent.ktw")
+    folder = f"{office.mailhost}/" if office.mailhost else ""
+    to = to or f"ftp://{office.user}@127.0.0.1:{office.port}/{folder}"
+    secret = office.password if password is None else password
+    result = subprocess.run([KTWTOOL, "post", str(clip), "--to", to, "--password-file", "-",
+                             "-o", str(message), *options], input=secret + "\n",
+                            capture_output=True, text=True, timeout=120)
+    return result, message
+
+
+def recipient_options(scenario, office):
+    """The options of `ktwtool post` that give the recipient the Post Office's login."""
+    secret = scenario.root / "recipient password"
+    secret.write_text(office.password + "\n")
+    return ["--recipient-login", office.user, "--recipient-password-file", str(secret)]
+
+
 class PostOffice:
     """The local Post Office (tests/support/post_office.py): an FTP server on 127.0.0.1 whose home
     holds the mail-host folder with its kt1 folder and the clips."""

@@ -10,34 +10,16 @@ import threading
 import time
 from pathlib import Path
 
-from harness import KTWTOOL, check, check_control_file, make_clip, run_scenarios
+from harness import (KTWTOOL, check, check_control_file, make_clip, post, recipient_options,
+                     run_scenarios)
 import test_message_road as road
 
 CLIP_NAME = re.compile(r"^\d{12}-[a-z0-9]{6}\.asf$")
 
 
-def post(scenario, office, clip, *options, password=None, to=None, output=None):
-    """Runs ktwtool post with the sender's password on standard input; gives the process result
-    and the message file's path."""
-    message = Path(output or scenario.root / "sent.ktw")
-    folder = f"{office.mailhost}/" if office.mailhost else ""
-    to = to or f"ftp://{office.user}@127.0.0.1:{office.port}/{folder}"
-    secret = office.password if password is None else password
-    result = subprocess.run([KTWTOOL, "post", str(clip), "--to", to, "--password-file", "-",
-                             "-o", str(message), *options], input=secret + "\n",
-                            capture_output=True, text=True, timeout=120)
-    return result, message
-
-
 def stored_clips(office):
     folder = office.home / office.mailhost
     return sorted(p.name for p in folder.iterdir() if p.is_file()) if folder.is_dir() else []
-
-
-def recipient_options(scenario, office):
-    secret = scenario.root / "recipient password"
-    secret.write_text(office.password + "\n")
-    return ["--recipient-login", office.user, "--recipient-password-file", str(secret)]
 
 
 def post_then_play(scenario):
