@@ -35,6 +35,8 @@ build() {
 
 run_tests() {
     ensure_packages
+    # The production FTP servers and nginx that the Post Office tests start.
+    "$root/tools/ci/test-servers.sh"
     build dev
     ctest --preset dev "$@"
 }

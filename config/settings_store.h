@@ -25,6 +25,8 @@ inline const QString FtpLogin = QStringLiteral("FTP Login");
 inline const QString FtpPassword = QStringLiteral("FTP Password");
 inline const QString FtpHostAccessPassword = QStringLiteral("FTP Host Access Password");
 inline const QString FtpMailHost = QStringLiteral("FTP Mail Host");
+// Beside the five: how the batch file uses TLS with the Post Office (auto, require or off).
+inline const QString FtpTls = QStringLiteral("FtpTls");
 // The values that the store keeps in the keyring rather than in its file.
 QStringList secretNames();
 } // namespace settings

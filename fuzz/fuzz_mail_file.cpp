@@ -263,19 +263,31 @@ AccessRecords accessRecords(const Run& run)
 }
 
 // Lines 1 to 6 of both scripts: open, login, password, binary, the mail folder when there is one,
-// the local folder. Each carries the record's own bytes, CR and LF left out: the settings pass
-// through Unicode and back to the code page unchanged.
+// the local folder. Each carries the record's own bytes: the settings pass through Unicode and
+// back to the code page unchanged.
 qsizetype checkScriptHead(const QList<QByteArray>& lines, const AccessRecords& access,
     const QString& dir, const QByteArray& script)
 {
-    QList<QByteArray> head { "open " + withoutLineBreaks(access.host),
-        withoutLineBreaks(access.login), withoutLineBreaks(access.password), "binary" };
+    QList<QByteArray> head { "open " + access.host, access.login, access.password, "binary" };
     if (!access.mailHost.isEmpty())
-        head << "cd " + withoutLineBreaks(access.mailHost);
-    head << "lcd " + withoutLineBreaks(QFile::encodeName(dir));
+        head << "cd " + access.mailHost;
+    head << "lcd " + QFile::encodeName(dir);
     check(
         lines.mid(0, head.size()) == head, "the script's first lines are not the settings", script);
     return head.size();
+}
+
+// A script is refused as a whole (the values are held to their rules by fuzz_ftp_script), or its
+// lines are the ones the records make; gives the lines, none for a refused script.
+QList<QByteArray> scriptLines(const FtpScript& script, const char* what)
+{
+    if (script.text.isEmpty()) {
+        const FtpError error = ClassifyTranscript(script.refusal);
+        check(error == FtpInvalidCommand || error == FtpNotAvailable, what, script.refusal);
+        return {};
+    }
+    check(script.refusal.isEmpty(), what, script.refusal);
+    return linesOf(script.text, what);
 }
 
 void checkScripts(Run& run)
@@ -286,27 +298,32 @@ void checkScripts(Run& run)
     const QString dir = run.workDir();
 
     const QString remote = QStringLiteral("261220060509Q.KT1");
-    const QByteArray send = SendScript(config, dir, ControlFilePath(run), remote);
-    const QList<QByteArray> sendLines = linesOf(send, "send script lines");
-    const qsizetype sendHead = checkScriptHead(sendLines, access, dir, send);
-    const QList<QByteArray> sendTail { "cd kt1",
-        "send \"" + QFile::encodeName(ControlFilePath(run)) + "\" " + remote.toLatin1(), "quit",
-        "" };
-    check(sendLines.mid(sendHead) == sendTail, "the send script's last lines", send);
+    const FtpScript send = SendScript(config, dir, ControlFilePath(run), remote);
+    const QList<QByteArray> sendLines = scriptLines(send, "send script lines");
+    if (!sendLines.isEmpty()) {
+        const qsizetype sendHead = checkScriptHead(sendLines, access, dir, send.text);
+        const QList<QByteArray> sendTail { "cd kt1",
+            "send \"" + QFile::encodeName(ControlFilePath(run)) + "\" " + remote.toLatin1(),
+            "quit", "" };
+        check(sendLines.mid(sendHead) == sendTail, "the send script's last lines", send.text);
+    }
 
     // The download: the clip's name from the message, into a part file beside the target.
     const QString clip
         = fromCodePage(behindLastSlash(recordValue(run.gMailRecords, run.mailIndex.ASR)));
     const QString part = dir + QStringLiteral("/.kestova-Ab12Cd");
-    const QByteArray receive = ReceiveScript(config, dir, part, clip);
-    const QList<QByteArray> receiveLines = linesOf(receive, "receive script lines");
-    const qsizetype receiveHead = checkScriptHead(receiveLines, access, dir, receive);
-    QByteArray remoteName = withoutLineBreaks(toCodePage(clip));
+    const FtpScript receive = ReceiveScript(config, dir, part, clip);
+    const QList<QByteArray> receiveLines = scriptLines(receive, "receive script lines");
+    if (receiveLines.isEmpty())
+        return;
+    const qsizetype receiveHead = checkScriptHead(receiveLines, access, dir, receive.text);
+    QByteArray remoteName = toCodePage(clip);
     remoteName.replace('"', QByteArray());
     const QList<QByteArray> receiveTail {
         "recv \"" + remoteName + "\" \"" + QFile::encodeName(part) + '"', "quit", ""
     };
-    check(receiveLines.mid(receiveHead) == receiveTail, "the receive script's last lines", receive);
+    check(receiveLines.mid(receiveHead) == receiveTail, "the receive script's last lines",
+        receive.text);
 }
 
 } // namespace

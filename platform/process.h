@@ -23,9 +23,10 @@ public:
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    // A process that could not be started gives a handle whose first wait fails.
+    // `environment` holds "NAME=VALUE" entries set on top of the program's own environment. A
+    // process that could not be started gives a handle whose first wait fails.
     virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
-        int showWindow) = 0;
+        int showWindow, const QStringList& environment) = 0;
 };
 
 } // namespace kestova

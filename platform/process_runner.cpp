@@ -35,9 +35,15 @@ private:
 } // namespace
 
 std::unique_ptr<RunningProcess> QtProcessRunner::start(
-    const QString& program, const QStringList& args, int)
+    const QString& program, const QStringList& args, int, const QStringList& environment)
 {
     auto process = std::make_unique<QProcess>();
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process->setProcessEnvironment(variables);
+    }
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

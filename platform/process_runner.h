@@ -9,8 +9,8 @@ namespace kestova {
 // the programs the player runs write their results into files.
 class QtProcessRunner final : public ProcessRunner {
 public:
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override;
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override;
 };
 
 } // namespace kestova

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -22,48 +23,69 @@ namespace kestova {
 namespace {
 
 constexpr char CRLF[] = "\r\n";
-
-QString oneLine(QString value)
-{
-    value.remove(QLatin1Char('\r'));
-    value.remove(QLatin1Char('\n'));
-    return value;
-}
+// The end of a transcript that is read, where the verdict stands: a flooding server cannot make
+// the program read megabytes.
+constexpr qint64 TranscriptTail = 1 << 20;
 
 // Settings and remote names are text of the message's 8-bit code page; local paths are
 // names of this machine's file system.
 QByteArray text(const QString& value)
 {
-    return toCodePage(oneLine(value));
+    return toCodePage(value);
 }
 QByteArray localName(const QString& path)
 {
-    return QFile::encodeName(oneLine(path));
+    return QFile::encodeName(path);
 }
 
-QByteArray quoted(QByteArray name)
+QByteArray quoted(const QByteArray& name)
 {
-    name.replace('"', QByteArray());
     return '"' + name + '"';
 }
 
-// Lines 1 to 6, common to both scripts.
-QByteArray scriptHead(const FtpConfig& config, const QString& dir)
+QByteArray withoutQuotes(QByteArray name)
 {
-    QByteArray script = "open " + text(config.Host) + CRLF;
-    script += text(config.Login) + CRLF;
-    script += text(config.Password) + CRLF;
-    script += QByteArray("binary") + CRLF;
-    if (!config.MailHost.isEmpty())
-        script += "cd " + text(config.MailHost) + CRLF;
-    script += "lcd " + localName(dir) + CRLF;
-    return script;
+    return name.replace('"', QByteArray());
 }
 
-// The transfer line, "quit", and the empty line that ends the file.
-QByteArray scriptTail(const QByteArray& transfer)
+bool fitsTheClient(const QByteArray& line)
 {
-    return transfer + CRLF + "quit" + CRLF + CRLF;
+    const auto control = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    };
+    return line.size() <= LongestScriptLine && std::none_of(line.begin(), line.end(), control);
+}
+
+// Lines 1 to 6, common to both scripts.
+QList<QByteArray> scriptHead(const FtpConfig& config, const QString& dir)
+{
+    QList<QByteArray> lines { "open " + text(config.Host), text(config.Login),
+        text(config.Password), "binary" };
+    if (!config.MailHost.isEmpty())
+        lines << "cd " + text(config.MailHost);
+    lines << "lcd " + localName(dir);
+    return lines;
+}
+
+// The script of `lines`, "quit" and the empty line that ends the file; or, when a value would
+// make the client do what it was not meant to, the account of why it was not run.
+FtpScript scriptOf(const FtpConfig& config, QList<QByteArray> lines)
+{
+    lines << "quit";
+    if (std::all_of(config.Host.begin(), config.Host.end(), [](QChar c) { return c == u' '; }))
+        return { {}, "Kestova Mail: the Post Office host is empty; nothing was sent.\n" };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!fitsTheClient(lines[i]))
+            return { {},
+                QStringLiteral("Kestova Mail: line %1 of the script is refused: a value in it "
+                               "holds a control character or makes it longer than %2 bytes; "
+                               "nothing was sent.\nInvalid command.\n")
+                    .arg(i + 1)
+                    .arg(LongestScriptLine)
+                    .toUtf8() };
+    }
+    return { lines.join(CRLF) + CRLF + CRLF, {} };
 }
 
 struct WorkingFiles {
@@ -99,10 +121,14 @@ QByteArray readTranscript(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         throw PlatformError(75, file.errorString());
-    QByteArray transcript = file.readAll();
+    const bool cut = file.size() > TranscriptTail;
+    if (cut)
+        file.seek(file.size() - TranscriptTail);
+    QByteArray transcript = file.read(TranscriptTail);
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(57, file.errorString());
-    return transcript;
+    // A line cut at the start is not judged: it is not the line it was.
+    return cut ? transcript.mid(transcript.indexOf('\n') + 1) : transcript;
 }
 
 void showHourglass()
@@ -112,14 +138,26 @@ void showHourglass()
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-// Runs the batch file on a script and judges its transcript. An error on the way passes to
-// the caller, without the script.
-FtpError runScript(Run& run, const WorkingFiles& files, const QByteArray& script)
+// What the batch file is told beside its two arguments: the TLS mode of the settings.
+QStringList batchEnvironment(Run& run)
 {
+    return { QStringLiteral("KESTOVA_FTP_TLS=") + FtpTlsMode(GetRegValue(run, settings::FtpTls)) };
+}
+
+// Runs the batch file on a script and judges its transcript. A refused script never reaches it:
+// the transcript then holds the refusal. An error on the way passes to the caller, without the
+// script.
+FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
+{
+    if (!script.refusal.isEmpty()) {
+        writeScript(files.transcript, script.refusal);
+        return ClassifyTranscript(script.refusal);
+    }
     try {
-        writeScript(files.script, script);
+        const QStringList environment = batchEnvironment(run);
+        writeScript(files.script, script.text);
         const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
-            { files.script, files.transcript }, 0);
+            { files.script, files.transcript }, 0, environment);
         const QByteArray transcript = readTranscript(files.transcript);
         QFile::remove(files.script);
         return ran ? ClassifyTranscript(transcript) : FtpNotStarted;
@@ -127,6 +165,20 @@ FtpError runScript(Run& run, const WorkingFiles& files, const QByteArray& script
         QFile::remove(files.script);
         throw;
     }
+}
+
+// Whether `line` stands alone on a line of `text` starting at `from` or later.
+bool hasLine(const QByteArray& text, const QByteArray& line, qsizetype from = 0)
+{
+    for (qsizetype at = text.indexOf(line, from); at >= 0; at = text.indexOf(line, at + 1)) {
+        const qsizetype end = at + line.size();
+        const bool starts = at == 0 || text[at - 1] == '\n';
+        const bool ends = end == text.size() || text[end] == '\n'
+            || (text[end] == '\r' && (end + 1 == text.size() || text[end + 1] == '\n'));
+        if (starts && ends)
+            return true;
+    }
+    return false;
 }
 
 // The sentences of an error message before the request to report it.
@@ -150,7 +202,7 @@ QString errorLead(FtpError error)
     }
 }
 
-bool transfer(Run& run, const WorkingFiles& files, const QByteArray& script)
+bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script)
 {
     showHourglass();
     QFile::remove(files.script);
@@ -173,12 +225,12 @@ bool transfer(Run& run, const WorkingFiles& files, const QByteArray& script)
 
 } // namespace
 
-bool RunAndWait(
-    Run& run, const QString& program, const QStringList& arguments, std::int16_t showWindow)
+bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
+    std::int16_t showWindow, const QStringList& environment)
 {
     try {
         const std::unique_ptr<RunningProcess> process
-            = run.process().start(program, arguments, showWindow);
+            = run.process().start(program, arguments, showWindow, environment);
         for (int result = process->wait(100); result != WAIT_OBJECT_0;
              result = process->wait(100)) {
             if (result < 0)
@@ -191,30 +243,43 @@ bool RunAndWait(
     }
 }
 
-QByteArray SendScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {
-    return scriptHead(config, dir) + "cd kt1" + CRLF
-        + scriptTail("send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+    return scriptOf(config,
+        scriptHead(config, dir)
+            << "cd kt1" << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
 }
 
-QByteArray ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {
-    return scriptHead(config, dir)
-        + scriptTail("recv " + quoted(text(remoteName)) + ' ' + quoted(localName(localPath)));
+    return scriptOf(config,
+        scriptHead(config, dir)
+            << "recv " + quoted(withoutQuotes(text(remoteName))) + ' '
+                + quoted(localName(localPath)));
 }
 
-QByteArray ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+QString FtpTlsMode(const QString& setting)
+{
+    const QString mode = setting.toLower();
+    if (mode.isEmpty())
+        return QStringLiteral("auto");
+    if (mode == u"auto" || mode == u"require" || mode == u"off")
+        return mode;
+    return QStringLiteral("require");
+}
+
+FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {
-    return scriptHead(config, dir)
-        + scriptTail("send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+    return scriptOf(
+        config, scriptHead(config, dir) << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
 }
 
-QByteArray ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName)
+FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName)
 {
-    return scriptHead(config, dir) + scriptTail("delete " + quoted(text(remoteName)));
+    return scriptOf(config, scriptHead(config, dir) << "delete " + quoted(text(remoteName)));
 }
 
 FtpError ClassifyTranscript(const QByteArray& transcript)
@@ -226,11 +291,11 @@ FtpError ClassifyTranscript(const QByteArray& transcript)
         { "Invalid command.", FtpInvalidCommand },
     } };
     for (const auto& [phrase, error] : phrases) {
-        if (transcript.contains(phrase))
+        if (hasLine(transcript, phrase))
             return error;
     }
-    // Success needs an occurrence that begins at position 18 (index 17) or later.
-    return transcript.indexOf("Transfer complete.", 17) >= 0 ? FtpSuccess : FtpNotAvailable;
+    // Success needs a line that begins at position 18 (index 17) or later.
+    return hasLine(transcript, "Transfer complete.", 17) ? FtpSuccess : FtpNotAvailable;
 }
 
 QString FtpErrorTitle()

@@ -7,6 +7,7 @@ import os
 import re
 import stat
 import time
+import urllib.parse
 
 from harness import BINARY_DIR, check, check_control_file, make_clip, pack, run_scenarios, wait_for
 
@@ -20,9 +21,9 @@ def access_password():
 
 
 def forms(secret):
-    """A secret as typed, and with every byte escaped as the batch file hands it to tnftp."""
+    """A secret as typed, and percent-encoded as the batch file puts it into curl's location."""
     plain = secret.encode()
-    return [plain, b"".join(b"\\" + bytes([byte]) for byte in plain)]
+    return [plain, urllib.parse.quote(plain, safe="").encode()]
 
 
 def files_under(folder):

@@ -8,3 +8,7 @@ add_executable(integration_keyring_case ${CMAKE_CURRENT_LIST_DIR}/keyring_case.c
 target_link_libraries(integration_keyring_case PRIVATE kestova_test_support)
 kestova_add_script_test(settings_keyring integration ${CMAKE_CURRENT_LIST_DIR}/with_keyring.sh
     ARGS $<TARGET_FILE:integration_keyring_case> TIMEOUT 120)
+
+# The production FTP servers and nginx, started by the test itself (tools/ci/test-servers.sh
+# makes them ready): some forty servers in all, each up in under a second.
+set_tests_properties(integration_tst_production_servers PROPERTIES TIMEOUT 400)

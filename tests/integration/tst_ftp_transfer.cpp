@@ -1,4 +1,4 @@
-// The FTP transfers for real: the batch file, tnftp and the test Post Office (pyftpdlib on
+// The FTP transfers for real: the batch file, curl and the test Post Office (pyftpdlib on
 // 127.0.0.1). Each outcome the program tells apart is produced by a real server or a real failure.
 
 #include "config/settings_store.h"
@@ -10,6 +10,7 @@
 #include "tests/support/post_office_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -53,11 +54,11 @@ QByteArray someClip()
 // lookup fails at once and never leaves the machine.
 class IsolatedNetworkRunner final : public ProcessRunner {
 public:
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         return m_real.start(QStringLiteral("unshare"),
-            QStringList { QStringLiteral("-n"), program } + args, showWindow);
+            QStringList { QStringLiteral("-n"), program } + args, showWindow, environment);
     }
 
 private:
@@ -155,7 +156,8 @@ void TestFtpTransfer::failures_data()
     QTest::newRow("wrong password") << "password" << FtpLoginFailed;
     QTest::newRow("missing clip") << "clip" << FtpFileNotFound;
     QTest::newRow("missing mail-host folder") << "mailhost" << FtpFileNotFound;
-    QTest::newRow("local name through the shell") << "pipe" << FtpInvalidCommand;
+    // A local name is only ever a name: this one lies in a folder that does not exist.
+    QTest::newRow("local name like a pipe") << "pipe" << FtpNotAvailable;
     QTest::newRow("connection refused") << "refused" << FtpNotAvailable;
 }
 
@@ -163,10 +165,12 @@ void TestFtpTransfer::failures()
 {
     QFETCH(QString, situation);
     QFETCH(FtpError, error);
-    TestPostOffice office(server());
-    QVERIFY(office.isRunning());
     PostOfficeRun t;
     t.useRealBatchFile();
+    const QString clip = t.root.filePath(QStringLiteral("clip.asf"));
+    writeAll(clip, someClip());
+    TestPostOffice office(server(QStringLiteral("mailhost"), { clip }));
+    QVERIFY(office.isRunning());
     FtpConfig config = configFor(office);
     const QString marker = t.root.filePath(QStringLiteral("marker"));
     bool ok = true;
@@ -202,7 +206,10 @@ void TestFtpTransfer::failures()
     QCOMPARE(t.dialogs->messages.size(), 1);
     QCOMPARE(t.dialogs->messages[0].text, FtpErrorMessage(error, transcript));
     QVERIFY(!QFile::exists(marker));
-    QCOMPARE(QDir(office.kt1Dir()).entryList(QDir::Files), QStringList());
+    // A refused "cd" stops the client: nothing is stored anywhere.
+    QDirIterator stored(office.home(), QDir::Files, QDirIterator::Subdirectories);
+    QCOMPARE(stored.next(), office.mailHostDir() + QStringLiteral("/clip.asf"));
+    QVERIFY2(!stored.hasNext(), qPrintable(stored.hasNext() ? stored.next() : QString()));
 }
 
 void TestFtpTransfer::unknownHost()
@@ -269,7 +276,8 @@ void TestFtpTransfer::programFolderWithASpace()
     QVERIFY(workingFiles(t).isEmpty());
 }
 
-// The batch file on scripts the program would not write.
+// The batch file on scripts the program would not write: a line it does not know, or one that
+// an FTP client of old would have run through the shell, is refused and nothing is carried out.
 void TestFtpTransfer::batchFileOnItsOwn_data()
 {
     QTest::addColumn<QByteArray>("commands");
@@ -278,10 +286,23 @@ void TestFtpTransfer::batchFileOnItsOwn_data()
     QTest::newRow("shell escape") << QByteArray("!touch MARKER\r\n") << FtpInvalidCommand;
     QTest::newRow("indented shell escape")
         << QByteArray(" \t!touch MARKER\r\n") << FtpInvalidCommand;
-    QTest::newRow("escaped pipe") << QByteArray("recv clip.asf \\|touch\\ MARKER\r\n")
-                                  << FtpInvalidCommand;
+    QTest::newRow("a second transfer")
+        << QByteArray("cd mailhost\r\nsend \"LOCAL\" x.KT1\r\nrecv clip.asf MARKER\r\n")
+        << FtpInvalidCommand;
+    QTest::newRow("no transfer") << QByteArray("cd mailhost\r\n") << FtpInvalidCommand;
+    QTest::newRow("empty remote name")
+        << QByteArray("cd mailhost\r\nrecv \"\" \"MARKER\"\r\n") << FtpInvalidCommand;
+    QTest::newRow("control character") << QByteArray("cd mail\x1bhost\r\n") << FtpInvalidCommand;
+    QTest::newRow("zero byte") << QByteArray("cd mail\0host\r\n", 14) << FtpInvalidCommand;
+    QTest::newRow("line too long")
+        << "cd " + QByteArray(LongestScriptLine, 'm') + "\r\n" << FtpInvalidCommand;
+    QTest::newRow("port named as a service that does not exist")
+        << QByteArray("OPEN 127.0.0.1 no-such-service\r\n") << FtpUnknownHost;
+    QTest::newRow("not a host name") << QByteArray("OPEN bad/host\r\n") << FtpUnknownHost;
     QTest::newRow("success, no password shown")
         << QByteArray("cd mailhost\r\nsend \"LOCAL\" x.KT1\r\n") << FtpSuccess;
+    QTest::newRow("unquoted names, relative to lcd")
+        << QByteArray("cd mailhost\r\nlcd FOLDER\r\nsend zorvel.tmp x.KT1\r\n") << FtpSuccess;
 }
 
 void TestFtpTransfer::batchFileOnItsOwn()
@@ -295,19 +316,28 @@ void TestFtpTransfer::batchFileOnItsOwn()
     const QString marker = t.root.filePath(QStringLiteral("marker"));
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
     writeAll(local, "DEL: NO\r\n");
-    commands.replace("MARKER", marker.toUtf8()).replace("LOCAL", local.toUtf8());
+    QByteArray open = "open " + office.host().toUtf8();
+    if (commands.startsWith("OPEN ")) {
+        open = "open " + commands.mid(5, commands.indexOf('\r') - 5);
+        commands = "send \"LOCAL\" x.KT1\r\n";
+    }
+    commands.replace("MARKER", marker.toUtf8())
+        .replace("LOCAL", local.toUtf8())
+        .replace("FOLDER", t.dir().toUtf8());
     const QString script = t.file(QStringLiteral("script"));
     const QString transcript = t.file(QStringLiteral("transcript"));
     writeAll(script,
-        "open " + office.host().toUtf8() + "\r\npostman\r\n" + Password.toUtf8() + "\r\nbinary\r\n"
-            + commands + "quit\r\n\r\n");
+        open + "\r\npostman\r\n" + Password.toUtf8() + "\r\nbinary\r\n" + commands
+            + "quit\r\n\r\n");
 
     QVERIFY(RunAndWait(*t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0));
     const QByteArray text = readAll(transcript);
     QCOMPARE(ClassifyTranscript(text), error);
-    QVERIFY(text.contains("230 Login successful."));
+    QCOMPARE(text.contains("< 230 Login successful."), error == FtpSuccess);
     QVERIFY(!text.contains(Password.toUtf8()));
     QVERIFY(!QFile::exists(marker));
+    const QStringList stored = QDir(office.mailHostDir()).entryList(QDir::Files);
+    QCOMPARE(stored, error == FtpSuccess ? QStringList { QStringLiteral("x.KT1") } : QStringList());
 }
 
 QTEST_MAIN(TestFtpTransfer)

@@ -1,7 +1,9 @@
 // Messages from strangers whose records hold shell syntax, quotation marks, line breaks, path
 // parts, raw bytes and very long values, carried through the Transport Complete dialog's actions
-// with the real batch file, tnftp and the test Post Office. No value may run a command, split a
-// script line, write outside the program folder or turn the Save As proposal into a path.
+// with the real batch file, curl and the test Post Office. No value may run a command, split a
+// script line, write outside the program folder or turn the Save As proposal into a path. Download
+// folders whose names hold quotation marks, backslashes, spaces and 8-bit text get the clip at
+// exactly the path chosen.
 
 #include "app/startup.h"
 #include "mail/mail_file.h"
@@ -26,6 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace kestova;
@@ -37,15 +40,16 @@ enum Option { Delete = 0, Save = 1, Download = 2 };
 
 const QByteArray ClipBytes("a short clip for the hostile messages\r\n");
 
-// A value that runs a command wherever a shell or tnftp's "!" and "|" would get hold of it
-// creates a file of this name in the folder it runs in.
+// A value that runs a command wherever a shell or an FTP client's "!" and "|" would get hold of
+// it creates a file of this name in the folder it runs in.
 const QString Canary = QStringLiteral("canary");
 
 struct Payload {
     const char* name;
     QByteArray bytes;
     // As the clip's name (the ASR record's last part) it reaches the Post Office literally, so
-    // the clip that the test Post Office holds under that name downloads.
+    // the clip that the test Post Office holds under that name downloads. (A name that holds a
+    // control character or is too long never reaches the client.)
     bool downloads;
 };
 
@@ -72,8 +76,8 @@ const QList<Payload>& payloads()
         { "shell separators", "x; touch canary && touch canary || touch canary &", false },
         { "double quotes", "\"; touch canary; \"", true },
         { "single quotes", "'; touch canary; '", true },
-        { "CR LF then a shell escape", "x\r\n!touch canary", true },
-        { "LF then a pipe", "x\n|touch canary", true },
+        { "CR LF then a shell escape", "x\r\n!touch canary", false },
+        { "LF then a pipe", "x\n|touch canary", false },
         { "leading bang", "!touch canary", true },
         { "leading pipe", "|touch canary", false },
         { "quoted pipe", "\"|touch canary", false },
@@ -95,13 +99,20 @@ const QList<Payload>& payloads()
 }
 
 // What the test Post Office must hold for a clip name to download: the name as the program asks
-// for it, without line breaks and quotation marks.
+// for it, without quotation marks.
 QString requestedName(const QByteArray& value)
 {
     QByteArray name = AfterLastSlash(value);
-    for (const char drop : { '\r', '\n', '"' })
-        name.replace(drop, QByteArray());
-    return QString::fromLatin1(name);
+    return QString::fromLatin1(name.replace('"', QByteArray()));
+}
+
+// Whether a value can stand in a script line: no control character, and short enough.
+bool fitsAScript(const QByteArray& value)
+{
+    return value.size() < LongestScriptLine - 10
+        && std::none_of(value.begin(), value.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+           });
 }
 
 // Answers every dialog as a user who accepts what is proposed: the Save As dialog with the
@@ -139,14 +150,14 @@ public:
         : m_controlFile(std::move(controlFile))
     {
     }
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         const bool send = args.value(0).endsWith(QLatin1String("Zorvel.s"));
         scripts.append({ send, readAll(args.value(0)) });
         if (send)
             controlFiles << readAll(m_controlFile);
-        return m_real.start(program, args, showWindow);
+        return m_real.start(program, args, showWindow, environment);
     }
 
     QList<QPair<bool, QByteArray>> scripts;
@@ -303,6 +314,10 @@ void TestHostileMessages::transaction_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("option");
     QTest::addColumn<bool>("succeeds");
+    // The script that would carry the value is refused before the client runs.
+    QTest::addColumn<bool>("refused");
+    // The folder the clip is saved into, below the case's own temporary folder.
+    QTest::addColumn<QString>("folder");
 
     // Where each record goes: the clip's name into the receive script, the Save As proposal and
     // the control file; sender and sequence into the control file; the days into a caption;
@@ -325,11 +340,22 @@ void TestHostileMessages::transaction_data()
                 const bool access = record != "ASR" && record != "WHO" && record != "SEQ"
                     && record != "DAYSTOKEEP";
                 const bool succeeds = !access && (option != Download || payload.downloads);
+                const bool scripted = access || (record == "ASR" && option == Download);
+                const bool refused = scripted
+                    && !fitsAScript(record == "ASR" ? AfterLastSlash(payload.bytes) : payload.bytes);
                 QTest::addRow("%s %s: %s", record.constData(), actions[option], payload.name)
-                    << record << payload.bytes << option << succeeds;
+                    << record << payload.bytes << option << succeeds << refused
+                    << QStringLiteral("downloads");
             }
         }
     }
+    // The path chosen in the Save As dialog reaches the client whole.
+    const char* const folders[] = { "pro\"g", "back\\slash\\", "with  spaces ", "Gr\u00fc\u00dfe \u20ac",
+        "a\" \"b", "\"quoted\"" };
+    for (const char* folder : folders)
+        QTest::addRow("download into %s", folder)
+            << QByteArray() << QByteArray() << int(Download) << true << false
+            << QString::fromUtf8(folder);
 }
 
 void TestHostileMessages::transaction()
@@ -338,9 +364,11 @@ void TestHostileMessages::transaction()
     QFETCH(QByteArray, value);
     QFETCH(int, option);
     QFETCH(bool, succeeds);
+    QFETCH(bool, refused);
+    QFETCH(QString, folder);
 
     PostOfficeRun t;
-    const QString downloads = t.root.filePath(QStringLiteral("downloads"));
+    const QString downloads = t.root.filePath(folder);
     QVERIFY(QDir().mkpath(downloads));
     t.useRealBatchFile();
     auto* dialogs = new AcceptingDialogs(downloads);
@@ -349,11 +377,13 @@ void TestHostileMessages::transaction()
     t->services().process.reset(runner);
 
     QMap<QByteArray, QByteArray> records = normalRecords();
+    if (record.isEmpty())
+        value = records["ASR"];
     if (record == "ASR")
         value = records[record].left(records[record].lastIndexOf('/') + 1) + value;
     if (record == "HOSTNAME" && !m_isolated)
         value = records[record] + value;
-    records[record] = value;
+    records[record.isEmpty() ? QByteArray("ASR") : record] = value;
     QList<std::pair<QByteArray, QByteArray>> list;
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         list.append({ it.key(), it.value() });
@@ -382,8 +412,9 @@ void TestHostileMessages::transaction()
     }
     QVERIFY2(canaries.isEmpty(), qPrintable(canaries.join(QLatin1Char(' '))));
 
-    // Every script and the control file keep their lines, each in its place.
-    QVERIFY(!runner->scripts.isEmpty());
+    // Every script and the control file keep their lines, each in its place; a value unfit for a
+    // script line stops the transfer before any script is written.
+    QCOMPARE(runner->scripts.isEmpty(), refused);
     for (const auto& [send, script] : runner->scripts)
         QVERIFY2(hasShape(crlfLines(script), scriptShape(send)), script.left(300).constData());
     for (const QByteArray& control : runner->controlFiles) {
@@ -392,12 +423,11 @@ void TestHostileMessages::transaction()
             control.left(300).constData());
     }
 
-    // Nothing was written on this side but working files and the chosen target. (The Post
-    // Office's side is the server's to guard; a failed "cd" does not stop tnftp, so a control
-    // file may land in the login's own folder there.)
+    // Nothing was written on this side but working files and the chosen target, and on the Post
+    // Office's side nothing but a control file in kt1: a refused "cd" stops the client.
     for (const QString& path : tree(base()) - before) {
         const bool allowed = path.startsWith(t.dir() + QLatin1Char('/')) || path == dialogs->target
-            || path.startsWith(m_office->home() + QLatin1Char('/'));
+            || path.startsWith(m_office->kt1Dir() + QLatin1Char('/'));
         QVERIFY2(allowed, qPrintable(path));
     }
 

@@ -1,7 +1,9 @@
 // The Transport Complete dialog's actions against a Post Office that fails on the way (a
-// misbehaving pyftpdlib server), through the real batch file and tnftp: which numbered error the
-// user sees, how long it takes, and what stays on the disk.
+// misbehaving pyftpdlib server, or a full disk here), through the real batch file and curl: which
+// numbered error the user sees, how long it takes, and what stays on the disk. No failure is ever
+// reported as success, whatever the server says.
 
+#include "platform/process_runner.h"
 #include "postoffice/control_file.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_transfer.h"
@@ -20,17 +22,19 @@ using namespace kestova::test;
 
 namespace {
 
-// The batch file's limits for this test: a connection that stalls for 2 s ends, and a run ends
-// after 12 s whatever it does.
+// The batch file's limits for this test: a transfer below 1 KB/s for 2 s fails, a connection
+// gets 2 s, and a run ends after 12 s whatever it does.
 constexpr int StallSeconds = 2;
 constexpr int LimitSeconds = 12;
-// tnftp gives up on a stalled transfer after twice the stall time and then waits as long again
-// for a reply; `timeout` kills 5 s after the limit.
 constexpr double StalledBound = 3 * StallSeconds + 4;
-constexpr double LimitBound = LimitSeconds + 5 + 3;
+constexpr double LimitBound = LimitSeconds + 5;
 constexpr double PromptBound = 3;
+// The most of the client's account that the batch file keeps, and a line's worth more.
+constexpr qint64 TranscriptBound = 4 * 1024 * 1024 + 4096;
 
-enum Option { Delete = 0, Save = 1, Download = 2 };
+constexpr int Delete = DialogTransaction::Delete;
+constexpr int Save = DialogTransaction::Save;
+constexpr int Download = DialogTransaction::Download;
 
 // 200 KB of noise: at the slow rate below its download takes about 5 s.
 QByteArray clipBytes()
@@ -42,87 +46,24 @@ QByteArray clipBytes()
     return bytes;
 }
 
-// A run opened on a message about clip.asf, which lies on a Post Office with `fault`.
-struct Transaction {
-    explicit Transaction(const QString& fault)
-        : office(options(fault))
+// Runs the batch file with files limited to 64 KiB, as on a disk that is full: a write beyond
+// that fails (the signal that would end the writer is ignored, so the write reports the error).
+class FullDiskRunner final : public ProcessRunner {
+public:
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
-        t.useRealBatchFile();
-        QDir().mkpath(downloads());
-        t.openMessage({ { "WHO", "alice/42" }, { "SEQ", "7" },
-            { "ASR",
-                QStringLiteral("ftp://127.0.0.1:%1/mailhost/clip.asf")
-                    .arg(office.port())
-                    .toUtf8() },
-            { "CANDOWNLOAD", "True" }, { "HOSTNAME", office.host().toUtf8() },
-            { "LOGINNAME", "postman" }, { "PASSWORD", "s3cr3t" }, { "MAILHOST", "mailhost" } });
+        return m_real.start(QStringLiteral("/bin/sh"),
+            QStringList { QStringLiteral("-c"),
+                QStringLiteral("trap '' XFSZ; exec prlimit --fsize=65536 \"$0\" \"$@\""),
+                program }
+                + args,
+            showWindow, environment);
     }
 
-    TestPostOffice::Options options(const QString& fault)
-    {
-        writeAll(t.root.filePath(QStringLiteral("clip.asf")), clipBytes());
-        TestPostOffice::Options chosen;
-        chosen.fault = fault;
-        chosen.clips = { t.root.filePath(QStringLiteral("clip.asf")) };
-        return chosen;
-    }
-
-    QString downloads() const { return t.root.filePath(QStringLiteral("downloads")); }
-    QString target() const { return downloads() + QStringLiteral("/kept clip.asf"); }
-
-    // Presses OK with `option` chosen and gives the seconds until the dialog was done.
-    double pressOK(int option)
-    {
-        t.dialogs->saveAnswers.push_back(target());
-        QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
-        dialog->optSelect(option)->click();
-        QElapsedTimer clock;
-        clock.start();
-        dialog->cmdOK()->click();
-        const double seconds = clock.elapsed() / 1000.0;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return seconds;
-    }
-
-    QStringList workingFiles() const
-    {
-        return QDir(t.dir()).entryList(
-            { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
-    }
-
-    // Hidden files too: a part of a download left beside the target would show here.
-    QStringList downloadFolder() const
-    {
-        return QDir(downloads()).entryList(QDir::Files | QDir::Hidden);
-    }
-
-    QStringList controlFiles() const { return QDir(office.kt1Dir()).entryList(QDir::Files); }
-
-    // Expands the expected messages: "r #N" and "r1 #N" stand for the numbered message naming
-    // that transcript, anything else for itself.
-    QStringList messages(const QStringList& expected) const
-    {
-        QStringList texts;
-        for (const QString& entry : expected) {
-            const QStringList parts = entry.split(QStringLiteral(" #"));
-            texts << (parts.size() == 2 ? FtpErrorMessage(static_cast<FtpError>(parts[1].toInt()),
-                          t.file(QStringLiteral("Zorvel.") + parts[0]))
-                                        : entry);
-        }
-        return texts;
-    }
-
-    PostOfficeRun t;
-    TestPostOffice office;
+private:
+    QtProcessRunner m_real;
 };
-
-QStringList shown(const QList<Message>& messages)
-{
-    QStringList texts;
-    for (const Message& message : messages)
-        texts << message.text;
-    return texts;
-}
 
 const QString DeleteFailed = QStringLiteral("Failed to delete mail file");
 const QString SaveFailed = QStringLiteral("Failed to Save mail file");
@@ -157,7 +98,7 @@ void TestPostOfficeFaults::faults_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("option");
-    // The messages in the order shown; see Transaction::messages.
+    // The messages in the order shown; see DialogTransaction::messages.
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("transcripts");
     QTest::addColumn<bool>("messageKept");
@@ -207,13 +148,30 @@ void TestPostOfficeFaults::faults_data()
     QTest::newRow("disk full 452 in a download")
         << "full-download=452" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1
         << true << false << older << 0.0 << PromptBound;
-    // 40 000 bytes a second: 5 s for the clip, steadily, longer than tnftp waits on a stall.
+    // 40 000 bytes a second: 5 s for the clip, steadily, longer than a stall may last.
     QTest::newRow("slow, steady download")
         << "slow=40000" << int(Download) << QStringList {} << QStringList {} << false << true
         << older << 2.0 * StallSeconds << double(LimitSeconds);
     QTest::newRow("download slower than the whole limit")
         << "slow=5000" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
         << false << none << 0.0 << LimitBound;
+    // Every phrase in the greeting, and the refusal of the upload worded as the success.
+    QTest::newRow("phrases in the replies: Save")
+        << "phrases" << int(Save) << QStringList { "r #100", SaveFailed } << r << true << false
+        << none << 0.0 << PromptBound;
+    QTest::newRow("phrases in the replies: Download")
+        << "phrases" << int(Download) << QStringList { "r #100", DeleteFailed } << r << false
+        << true << older << 0.0 << PromptBound;
+    QTest::newRow("replies one byte a second")
+        << "drip=1" << int(Delete) << QStringList { "r #100", DeleteFailed } << r << false << false
+        << none << 0.0 << StalledBound;
+    QTest::newRow("a flood of reply lines")
+        << "flood" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
+        << false << older << 0.0 << StalledBound;
+    // The disk fills while the clip named like the success arrives.
+    QTest::newRow("local disk full in a download")
+        << "local-full" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
+        << false << older << 0.0 << PromptBound;
 }
 
 void TestPostOfficeFaults::faults()
@@ -228,8 +186,14 @@ void TestPostOfficeFaults::faults()
     QFETCH(double, atLeast);
     QFETCH(double, bound);
 
-    Transaction transaction(fault);
+    TestPostOffice::Options office;
+    const bool localFull = fault == u"local-full";
+    office.fault = localFull ? QString() : fault;
+    DialogTransaction transaction(clipBytes(), office,
+        localFull ? QStringLiteral("Transfer complete.asf") : QStringLiteral("clip.asf"));
     QVERIFY(transaction.office.isRunning());
+    if (localFull)
+        transaction.t->services().process = std::make_unique<FullDiskRunner>();
     if (!targetBefore.isEmpty())
         writeAll(transaction.target(), targetBefore);
     const double seconds = transaction.pressOK(option);
@@ -237,11 +201,13 @@ void TestPostOfficeFaults::faults()
     qInfo("%s in %.1f s",
         messages.isEmpty() ? "success" : qPrintable(messages.first().section(' ', 1)), seconds);
 
-    QCOMPARE(shown(t.dialogs->messages), transaction.messages(messages));
+    QCOMPARE(transaction.shown(), transaction.messages(messages));
     QVERIFY2(
         atLeast <= seconds && seconds <= bound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     QCOMPARE(QFile::exists(t->gMailPath), messageKept);
     QCOMPARE(transaction.workingFiles(), transcripts);
+    for (const QString& transcript : transcripts)
+        QVERIFY(QFileInfo(t.file(transcript)).size() <= TranscriptBound);
 
     // No part of a download stays: the target holds the whole clip or what it held before.
     if (downloaded) {

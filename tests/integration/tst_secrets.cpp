@@ -36,15 +36,12 @@ enum Option { Delete = 0, Save = 1, Download = 2 };
 const QString FtpSecret = QStringLiteral("Ft9-p4ss w0rd");
 const QString AccessSecret = QStringLiteral("AcC3ss-7731");
 
-// The forms a secret could take on the way: as typed, and with every byte escaped as the batch
-// file hands it to tnftp.
+// The forms a secret could take on the way: as typed, and percent-encoded as the batch file puts
+// it into the location it hands to curl.
 QList<QByteArray> forms(const QString& secret)
 {
     const QByteArray plain = secret.toUtf8();
-    QByteArray escaped;
-    for (const char byte : plain)
-        escaped += QByteArray("\\") + byte;
-    return { plain, escaped };
+    return { plain, plain.toPercentEncoding() };
 }
 
 // Runs the real batch file with its standard output and error kept in two files, where the
@@ -56,15 +53,15 @@ public:
         , m_err(std::move(err))
     {
     }
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
     {
         return m_real.start(QStringLiteral("/bin/sh"),
             QStringList { QStringLiteral("-c"),
                 QStringLiteral("out=$1 err=$2; shift 2; exec \"$@\" >>\"$out\" 2>>\"$err\""),
                 QStringLiteral("sh"), m_out, m_err, program }
                 + args,
-            showWindow);
+            showWindow, environment);
     }
 
 private:
@@ -227,8 +224,8 @@ void TestSecrets::afterAnAction()
         = situation == QLatin1String("password") ? QStringLiteral("another") : FtpSecret;
     if (situation != QLatin1String("missing clip"))
         options.clips = { clip };
-    // The refused line is the mail host's; kt1 then lies in the login's own folder, so that
-    // nothing else fails.
+    // The refused line is the mail host's (a control character never reaches the client); kt1
+    // then lies in the login's own folder, so that nothing else fails.
     if (situation == QLatin1String("refused line"))
         options.mailHost.clear();
     options.fault = fault;
@@ -248,7 +245,7 @@ void TestSecrets::afterAnAction()
         records << std::pair<QByteArray, QByteArray>("HOSTNAME", office.host().toUtf8())
                 << std::pair<QByteArray, QByteArray>("LOGINNAME", "postman")
                 << std::pair<QByteArray, QByteArray>("PASSWORD", FtpSecret.toUtf8())
-                << std::pair<QByteArray, QByteArray>("MAILHOST", " |cat");
+                << std::pair<QByteArray, QByteArray>("MAILHOST", "mail\x01host");
     }
     t.openMessage(records);
     const QString downloads = t.root.filePath(QStringLiteral("downloads"));

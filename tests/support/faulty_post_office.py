@@ -15,6 +15,10 @@ FAULT is one of:
                         the reply is CODE (451 or 452)
     slow=RATE           every transfer runs steadily at RATE bytes a second, in ten pieces a
                         second
+    phrases             the greeting holds every phrase the player judges by, each on a line of
+                        its own, and every upload is refused with "553 Transfer complete."
+    drip=SECONDS        every reply is sent one byte every SECONDS seconds
+    flood               the greeting never ends: reply lines as fast as the client takes them
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -115,6 +119,45 @@ def faulty_dtp(fault, argument):
     return FaultyDTP
 
 
+PHRASES = ["Transfer complete.", "Login failed.", "File not found.", "Unknown host.",
+           "Invalid command."]
+
+
+class Flood:
+    """An endless reply: a producer whose lines never run out."""
+
+    def more(self):
+        return b"220-Transfer complete.\r\nTransfer complete.\r\n" * 256
+
+
+def faulty_handler(fault, argument):
+    """Changes to the control channel of the handler class `post_office.ftp_server` makes."""
+
+    def install(handler):
+        if fault == "phrases":
+            handler.banner = "\r\n".join(["ready."] + PHRASES + [""])
+
+            def refuse_upload(self, file, mode="w"):
+                self.respond("553 Transfer complete.")
+
+            handler.ftp_STOR = refuse_upload
+        elif fault == "drip":
+            def drip(self, text):
+                for byte in text.encode("utf8"):
+                    self.socket.sendall(bytes([byte]))
+                    time.sleep(argument)
+
+            handler.push = drip
+        elif fault == "flood":
+            def flood(self):
+                self.push_with_producer(Flood())
+
+            handler.handle = flood
+        return handler
+
+    return install
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--fault", required=True)
@@ -130,7 +173,8 @@ def main():
         port = post_office.stalling_server()
     else:
         argument = int(value) if value else 0
-        port = post_office.ftp_server(args, faulty_dtp(fault, argument))
+        port = post_office.ftp_server(args, faulty_dtp(fault, argument),
+                                      faulty_handler(fault, argument))
     print(port, args.home, flush=True)
     sys.stdin.read()
 

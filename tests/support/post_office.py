@@ -43,7 +43,8 @@ def stalling_server():
     return listener.getsockname()[1]
 
 
-def ftp_server(args, data_channel=DTPHandler):
+def ftp_server(args, data_channel=DTPHandler, change=lambda handler: handler):
+    """Serves on a free port; `change` may alter the handler class before it serves."""
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm="elradfmwMT")
 
@@ -51,6 +52,7 @@ def ftp_server(args, data_channel=DTPHandler):
         # A refused login is answered at once, not after pyftpdlib's usual 3 s.
         auth_failed_timeout = 0
 
+    Handler = change(Handler)
     Handler.authorizer = authorizer
     Handler.dtp_handler = data_channel
     server = FTPServer(("127.0.0.1", 0), Handler)

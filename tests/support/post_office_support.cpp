@@ -6,9 +6,16 @@
 #include "platform/process_runner.h"
 #include "platform/qpro32.h"
 #include "platform/registry_store.h"
+#include "postoffice/frm_asf_delete.h"
+#include "postoffice/ftp_transfer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace kestova::test {
 
@@ -76,25 +83,26 @@ private:
     int m_waits;
 };
 
-// The second name in double quotation marks on the script's recv line.
+// The local name on the script's recv line: behind the first '" "', up to the closing quotation
+// mark (the remote name before it holds none).
 QString recvTarget(const QByteArray& script)
 {
-    for (const QByteArray& line : script.split('\n')) {
-        if (!line.startsWith("recv "))
-            continue;
-        const QList<QByteArray> parts = line.split('"');
-        return parts.size() >= 4 ? QFile::decodeName(parts[3]) : QString();
+    for (QByteArray line : script.split('\n')) {
+        line.chop(1);
+        const qsizetype split = line.indexOf("\" \"");
+        if (line.startsWith("recv \"") && split >= 0 && line.endsWith('"'))
+            return QFile::decodeName(line.mid(split + 3).chopped(1));
     }
     return {};
 }
 
 } // namespace
 
-std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(
-    const QString& program, const QStringList& args, int)
+std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(const QString& program,
+    const QStringList& args, int, const QStringList& environment)
 {
     const QString script = args.value(0);
-    starts.append({ program, args, readAll(script), QFile::permissions(script) });
+    starts.append({ program, args, readAll(script), QFile::permissions(script), environment });
     if (notStarted)
         return std::make_unique<ScriptedProcess>(false, 0);
     Batch batch = writesTranscript(successTranscript());
@@ -108,13 +116,14 @@ std::unique_ptr<RunningProcess> ScriptedProcessRunner::start(
 
 QByteArray successTranscript()
 {
-    return "Connected to 127.0.0.1.\n220 ready.\n230 Login successful.\n"
-           "226 Transfer complete.\n221 Goodbye.\n";
+    return transcriptWith("Transfer complete.");
 }
 
-QByteArray transcriptWith(const QByteArray& phrase)
+QByteArray transcriptWith(const QByteArray& verdict)
 {
-    return "Connected to 127.0.0.1.\n220 ready.\n" + phrase + "\n221 Goodbye.\n";
+    return "* Connected to 127.0.0.1 (127.0.0.1) port 21 (#0)\n< 220 ready.\n> USER postman\n"
+           "< 230 Login successful.\n< 226 Transfer complete.\n\n"
+        + verdict + '\n';
 }
 
 ScriptedProcessRunner::Batch writesTranscript(const QByteArray& transcript)
@@ -194,6 +203,27 @@ void PostOfficeRun::openMessage(const QList<std::pair<QByteArray, QByteArray>>& 
     run->gMediaOpened = true;
 }
 
+namespace {
+
+// Each production server's config lies in the build tree, in a folder of its own.
+QString serverConfigTemplate()
+{
+    const QString parent = QStringLiteral(KESTOVA_BINARY_DIR "/test-servers");
+    QDir().mkpath(parent);
+    return parent + QStringLiteral("/server-XXXXXX");
+}
+
+} // namespace
+
+TestPostOffice::Options TestPostOffice::ServerUser(const QString& server)
+{
+    Options options;
+    options.server = server;
+    options.user = QStringLiteral("kestova-postman");
+    options.password = QStringLiteral("kestova-letterbox-7");
+    return options;
+}
+
 TestPostOffice::TestPostOffice()
     : TestPostOffice(Options {})
 {
@@ -201,29 +231,54 @@ TestPostOffice::TestPostOffice()
 
 TestPostOffice::TestPostOffice(const Options& chosen)
     : options(chosen)
+    , m_config(serverConfigTemplate())
 {
-    const QString server = options.fault.isEmpty() ? QStringLiteral("post_office.py")
-                                                   : QStringLiteral("faulty_post_office.py");
-    QStringList args { QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/") + server,
-        QStringLiteral("--home"), m_home.path(), QStringLiteral("--user"), options.user,
-        QStringLiteral("--password"), options.password, QStringLiteral("--mailhost"),
+    const QString support = QStringLiteral(KESTOVA_SOURCE_DIR "/tests/support/");
+    QStringList args { QStringLiteral("--home"), m_home.path(), QStringLiteral("--mailhost"),
         options.mailHost };
     for (const QString& clip : options.clips)
         args << QStringLiteral("--clip") << clip;
+    if (!options.server.isEmpty()) {
+        args.prepend(support + QStringLiteral("ftp_servers.py"));
+        args << QStringLiteral("--server") << options.server << QStringLiteral("--config-dir")
+             << m_config.path();
+        if (options.noPassive)
+            args << QStringLiteral("--no-passive");
+        if (!options.tlsCertificate.isEmpty())
+            args << QStringLiteral("--tls") << options.tlsCertificate + u',' + options.tlsKey;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTOVA_SERVER_CACHE"),
+            QStringLiteral(KESTOVA_SOURCE_DIR "/.cache/test-servers"));
+        m_server.setProcessEnvironment(environment);
+    } else {
+        args.prepend(support
+            + (options.fault.isEmpty() ? QStringLiteral("post_office.py")
+                                       : QStringLiteral("faulty_post_office.py")));
+        args << QStringLiteral("--user") << options.user << QStringLiteral("--password")
+             << options.password;
+    }
     if (options.stall)
         args << QStringLiteral("--stall");
     if (!options.fault.isEmpty())
         args << QStringLiteral("--fault") << options.fault;
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("/usr/bin/python3"), args);
-    while (m_server.waitForReadyRead(10000) && !m_server.canReadLine()) { }
-    m_port = m_server.readLine().split(' ').value(0).toInt();
+    while (m_server.waitForReadyRead(20000) && !m_server.canReadLine()) { }
+    const QString line = QString::fromUtf8(m_server.readLine()).trimmed();
+    m_port = line.section(u' ', 0, 0).toInt();
+    if (m_port == 0)
+        m_whyNot = line.section(u' ', 1);
 }
 
 TestPostOffice::~TestPostOffice()
 {
+    stop();
+}
+
+void TestPostOffice::stop()
+{
     m_server.closeWriteChannel();
-    if (!m_server.waitForFinished(3000)) {
+    if (!m_server.waitForFinished(10000)) {
         m_server.kill();
         m_server.waitForFinished(3000);
     }
@@ -250,6 +305,81 @@ void writeAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+} // namespace kestova::test
+
+namespace kestova::test {
+
+DialogTransaction::DialogTransaction(
+    const QByteArray& clip, TestPostOffice::Options chosen, const QString& clipName)
+    : office(withClip(clip, std::move(chosen), clipName))
+{
+    t.useRealBatchFile();
+    QDir().mkpath(downloads());
+    const QString location
+        = QStringLiteral("ftp://127.0.0.1:%1/mailhost/").arg(office.port()) + clipName;
+    t.openMessage({ { "WHO", "alice/42" }, { "SEQ", "7" }, { "ASR", location.toUtf8() },
+        { "CANDOWNLOAD", "True" }, { "HOSTNAME", office.host().toUtf8() },
+        { "LOGINNAME", office.options.user.toUtf8() },
+        { "PASSWORD", office.options.password.toUtf8() }, { "MAILHOST", "mailhost" } });
+}
+
+TestPostOffice::Options DialogTransaction::withClip(
+    const QByteArray& clip, TestPostOffice::Options options, const QString& clipName)
+{
+    const QString source = t.root.filePath(QStringLiteral("source.asf"));
+    writeAll(source, clip);
+    options.clips = { source + u'=' + clipName };
+    return options;
+}
+
+double DialogTransaction::pressOK(int option)
+{
+    t.dialogs->saveAnswers.push_back(target());
+    QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+    dialog->optSelect(option)->click();
+    QElapsedTimer clock;
+    clock.start();
+    dialog->cmdOK()->click();
+    const double seconds = clock.elapsed() / 1000.0;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seconds;
+}
+
+QStringList DialogTransaction::workingFiles() const
+{
+    return QDir(t.dir()).entryList({ QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+}
+
+QStringList DialogTransaction::downloadFolder() const
+{
+    return QDir(downloads()).entryList(QDir::Files | QDir::Hidden);
+}
+
+QStringList DialogTransaction::controlFiles() const
+{
+    return QDir(office.kt1Dir()).entryList(QDir::Files);
+}
+
+QStringList DialogTransaction::messages(const QStringList& expected) const
+{
+    QStringList texts;
+    for (const QString& entry : expected) {
+        const QStringList parts = entry.split(QStringLiteral(" #"));
+        texts << (parts.size() == 2 ? FtpErrorMessage(static_cast<FtpError>(parts[1].toInt()),
+                      t.file(QStringLiteral("Zorvel.") + parts[0]))
+                                    : entry);
+    }
+    return texts;
+}
+
+QStringList DialogTransaction::shown() const
+{
+    QStringList texts;
+    for (const Message& message : t.dialogs->messages)
+        texts << message.text;
+    return texts;
 }
 
 } // namespace kestova::test

@@ -51,10 +51,11 @@ public:
         QStringList args;
         QByteArray script;
         QFileDevice::Permissions scriptPermissions;
+        QStringList environment;
     };
 
-    std::unique_ptr<RunningProcess> start(
-        const QString& program, const QStringList& args, int showWindow) override;
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override;
 
     std::deque<Batch> batches;
     bool notStarted = false;
@@ -62,9 +63,9 @@ public:
     QList<Start> starts;
 };
 
-// Transcripts as the batch file leaves them.
+// Transcripts as the batch file leaves them: the client's account, then the verdict line.
 QByteArray successTranscript();
-QByteArray transcriptWith(const QByteArray& phrase);
+QByteArray transcriptWith(const QByteArray& verdict);
 // A batch run that writes `transcript`.
 ScriptedProcessRunner::Batch writesTranscript(const QByteArray& transcript);
 // A batch run that carries out the script's recv line with `content` as the remote file.
@@ -104,7 +105,9 @@ public:
 MailRecordTable recordsOf(const QList<std::pair<QByteArray, QByteArray>>& records);
 
 // The test Post Office (tests/support/post_office.py) on 127.0.0.1, serving a temporary home;
-// with a fault, the misbehaving one (tests/support/faulty_post_office.py).
+// with a fault, the misbehaving one (tests/support/faulty_post_office.py); with a server named,
+// that production server from Debian (tests/support/ftp_servers.py), which logs in only its own
+// user (`ServerUser`).
 class TestPostOffice {
 public:
     struct Options {
@@ -115,12 +118,25 @@ public:
         bool stall = false;
         // A fault of tests/support/faulty_post_office.py ("drop-upload", "slow=RATE", ...).
         QString fault;
+        // "vsftpd", "proftpd", "pure-ftpd" or "nginx" (which serves the home over HTTP).
+        QString server;
+        bool noPassive = false;
+        // The certificate and key files of a server that offers TLS.
+        QString tlsCertificate;
+        QString tlsKey;
     };
+    // The login of the production servers, made by tools/ci/test-servers.sh.
+    static Options ServerUser(const QString& server);
+
     explicit TestPostOffice(const Options& options);
     TestPostOffice();
     ~TestPostOffice();
 
     bool isRunning() const { return m_port != 0; }
+    // Why a production server could not run here (not root, not set up), when it is not running.
+    QString whyNotRunning() const { return m_whyNot; }
+    // Stops the server, as a Post Office that went away.
+    void stop();
     int port() const { return m_port; }
     // "127.0.0.1 PORT", as a Host value names it.
     QString host() const;
@@ -132,8 +148,40 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QTemporaryDir m_config;
     QProcess m_server;
     int m_port = 0;
+    QString m_whyNot;
+};
+
+// A run opened on a message about clip.asf, which lies on the Post Office `office` is made with,
+// and the Transport Complete dialog's OK pressed on it.
+struct DialogTransaction {
+    enum Option { Delete = 0, Save = 1, Download = 2 };
+    // `clip` is the clip's content, `clipName` its name on the Post Office; `office` names the
+    // server and its fault.
+    DialogTransaction(const QByteArray& clip, TestPostOffice::Options office,
+        const QString& clipName = QStringLiteral("clip.asf"));
+
+    QString downloads() const { return t.root.filePath(QStringLiteral("downloads")); }
+    QString target() const { return downloads() + QStringLiteral("/kept clip.asf"); }
+    // Presses OK with `option` chosen and gives the seconds until the dialog was done.
+    double pressOK(int option);
+    QStringList workingFiles() const;
+    // Hidden files too: a part of a download left beside the target would show here.
+    QStringList downloadFolder() const;
+    QStringList controlFiles() const;
+    // Expands the expected messages: "r #N" and "r1 #N" stand for the numbered message naming
+    // that transcript, anything else for itself.
+    QStringList messages(const QStringList& expected) const;
+    QStringList shown() const;
+
+    PostOfficeRun t;
+    TestPostOffice office;
+
+private:
+    TestPostOffice::Options withClip(
+        const QByteArray& clip, TestPostOffice::Options options, const QString& clipName);
 };
 
 // Reads a whole file; empty when it does not exist.

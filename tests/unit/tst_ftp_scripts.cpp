@@ -41,8 +41,13 @@ class TestFtpScripts : public QObject {
 private Q_SLOTS:
     void scripts_data();
     void scripts();
+    void refusedScripts_data();
+    void refusedScripts();
+    void longestLineIsTaken();
     void classify_data();
     void classify();
+    void tlsMode_data();
+    void tlsMode();
     void messages_data();
     void messages();
 
@@ -50,6 +55,10 @@ private Q_SLOTS:
     void receiveSucceeds();
     void failureKeepsTheTranscript_data();
     void failureKeepsTheTranscript();
+    void tlsSettingReachesTheBatchFile();
+    void refusedScriptIsNotRun_data();
+    void refusedScriptIsNotRun();
+    void longTranscriptIsReadAtItsEnd();
     void batchNotStartedLeavesAnEmptyTranscript();
     void scriptThatCannotBeWrittenFails();
     void eventsAreProcessedWhileWaiting();
@@ -86,17 +95,20 @@ void TestFtpScripts::scripts_data()
         << config(QStringLiteral("  ")) << "/w/c"
         << "r" << head + "cd   \r\nlcd /w\r\ncd kt1\r\nsend \"/w/c\" r\r\nquit\r\n\r\n"
         << head + "cd   \r\nlcd /w\r\nrecv \"r\" \"/w/c\"\r\nquit\r\n\r\n";
-    QTest::newRow("line breaks, quotes and spaces in values")
-        << FtpConfig { QStringLiteral("po\r\n.example"), QStringLiteral("post\nman"),
-               QStringLiteral("s3\"cr 3t\r"), QString(), QStringLiteral("mail\nhost") }
-        << "/w/my \"clip\".asf"
-        << "my \"cl\nip\".asf"
+    // A local path keeps its quotation marks and backslashes; a remote name loses its quotation
+    // marks, so the first '" "' of the recv line ends it.
+    QTest::newRow("quotes, backslashes and spaces in values")
+        << FtpConfig { QStringLiteral("po.example"), QStringLiteral("post man"),
+               QStringLiteral("s3\"cr 3t\\"), QString(), QStringLiteral("mail host") }
+        << "/w/my \"c\" \"lip\\\".asf"
+        << "my \"cl\" \"ip\".asf"
         << QByteArray(
-               "open po.example\r\npostman\r\ns3\"cr 3t\r\nbinary\r\ncd mailhost\r\nlcd /w\r\n"
-               "cd kt1\r\nsend \"/w/my clip.asf\" my \"clip\".asf\r\nquit\r\n\r\n")
+               "open po.example\r\npost man\r\ns3\"cr 3t\\\r\nbinary\r\ncd mail host\r\n"
+               "lcd /w\r\ncd kt1\r\nsend \"/w/my \"c\" \"lip\\\".asf\" my \"cl\" \"ip\".asf\r\n"
+               "quit\r\n\r\n")
         << QByteArray(
-               "open po.example\r\npostman\r\ns3\"cr 3t\r\nbinary\r\ncd mailhost\r\nlcd /w\r\n"
-               "recv \"my clip.asf\" \"/w/my clip.asf\"\r\nquit\r\n\r\n");
+               "open po.example\r\npost man\r\ns3\"cr 3t\\\r\nbinary\r\ncd mail host\r\n"
+               "lcd /w\r\nrecv \"my cl ip.asf\" \"/w/my \"c\" \"lip\\\".asf\"\r\nquit\r\n\r\n");
     QTest::newRow("8-bit settings, UTF-8 paths")
         << FtpConfig { QStringLiteral("h"), QStringLiteral("jos\u00e9"), QStringLiteral("\u20ac"),
                QString(), QString() }
@@ -115,42 +127,136 @@ void TestFtpScripts::scripts()
     QFETCH(QString, remoteName);
     QFETCH(QByteArray, send);
     QFETCH(QByteArray, receive);
-    QCOMPARE(SendScript(config, QStringLiteral("/w"), localPath, remoteName), send);
-    QCOMPARE(ReceiveScript(config, QStringLiteral("/w"), localPath, remoteName), receive);
+    const FtpScript sendScript = SendScript(config, QStringLiteral("/w"), localPath, remoteName);
+    const FtpScript receiveScript
+        = ReceiveScript(config, QStringLiteral("/w"), localPath, remoteName);
+    QCOMPARE(sendScript.text, send);
+    QCOMPARE(sendScript.refusal, QByteArray());
+    QCOMPARE(receiveScript.text, receive);
+    QCOMPARE(receiveScript.refusal, QByteArray());
+}
+
+// Values that would make the client do other than the script means never reach it, whatever
+// their source: the settings, the message's records, the remote name or the local path.
+void TestFtpScripts::refusedScripts_data()
+{
+    QTest::addColumn<FtpConfig>("config");
+    QTest::addColumn<QString>("localPath");
+    QTest::addColumn<QString>("remoteName");
+    // The line the refusal names (from 1); 0 for the empty host.
+    QTest::addColumn<int>("line");
+    QTest::addColumn<FtpError>("error");
+
+    const FtpConfig ok = config(QStringLiteral("mailhost"));
+    const auto with = [&ok](int field, const QString& value) {
+        FtpConfig changed = ok;
+        QString* fields[] = { &changed.Host, &changed.Login, &changed.Password, &changed.MailHost };
+        *fields[field] = value;
+        return changed;
+    };
+    // "cd " and this make a line of the longest length.
+    const QString longest(int(LongestScriptLine) - 3, u'x');
+    QTest::newRow("empty host") << with(0, QString()) << "/w/c" << "r" << 0 << FtpNotAvailable;
+    QTest::newRow("host of spaces") << with(0, "   ") << "/w/c" << "r" << 0 << FtpNotAvailable;
+    QTest::newRow("LF in the host") << with(0, "po\nexample") << "/w/c" << "r" << 1
+                                    << FtpInvalidCommand;
+    QTest::newRow("CR in the login") << with(1, "post\rman") << "/w/c" << "r" << 2
+                                     << FtpInvalidCommand;
+    QTest::newRow("NUL in the password")
+        << with(2, QStringLiteral("pass") + QChar(0) + "word") << "/w/c" << "r" << 3
+        << FtpInvalidCommand;
+    QTest::newRow("DEL in MailHost") << with(3, "mail\x7f") << "/w/c" << "r" << 5
+                                     << FtpInvalidCommand;
+    QTest::newRow("tab in the local path")
+        << ok << "/w/a\tb" << "r" << 7 << FtpInvalidCommand;
+    QTest::newRow("LF in the local path") << ok << "/w/a\nb" << "r" << 7 << FtpInvalidCommand;
+    QTest::newRow("ESC in the remote name") << ok << "/w/c" << "r\x1b[2J" << 7
+                                            << FtpInvalidCommand;
+    QTest::newRow("password of 501 bytes")
+        << with(2, QString(int(LongestScriptLine) + 1, u'p')) << "/w/c" << "r" << 3
+        << FtpInvalidCommand;
+    QTest::newRow("MailHost one byte too long") << with(3, longest + "y") << "/w/c" << "r" << 5
+                                                << FtpInvalidCommand;
+    QTest::newRow("4 KB of control bytes, then a command")
+        << ok << "/w/c" << QString(4096, QChar(1)) + "DELE victim.asf" << 7 << FtpInvalidCommand;
+}
+
+void TestFtpScripts::refusedScripts()
+{
+    QFETCH(FtpConfig, config);
+    QFETCH(QString, localPath);
+    QFETCH(QString, remoteName);
+    QFETCH(int, line);
+    QFETCH(FtpError, error);
+    for (const bool send : { false, true }) {
+        const FtpScript script = send
+            ? SendScript(config, QStringLiteral("/w"), localPath, remoteName)
+            : ReceiveScript(config, QStringLiteral("/w"), localPath, remoteName);
+        QCOMPARE(script.text, QByteArray());
+        QCOMPARE(ClassifyTranscript(script.refusal), error);
+        // The send script's transfer line comes after its "cd kt1".
+        const int named = send && line == 7 ? 8 : line;
+        if (named)
+            QVERIFY2(script.refusal.contains(QStringLiteral("line %1 ").arg(named).toUtf8()),
+                script.refusal.constData());
+    }
+}
+
+void TestFtpScripts::longestLineIsTaken()
+{
+    const QString name(int(LongestScriptLine) - QByteArrayView("send \"/w/c\" ").size(), u'r');
+    const FtpScript script
+        = SendScript(config(QString()), QStringLiteral("/w"), QStringLiteral("/w/c"), name);
+    QVERIFY(script.refusal.isEmpty());
+    QVERIFY(script.text.contains("\r\nsend \"/w/c\" " + name.toLatin1() + "\r\n"));
+    QVERIFY(!SendScript(config(QString()), QStringLiteral("/w"), QStringLiteral("/w/c"), name + 'r')
+                 .refusal.isEmpty());
 }
 
 void TestFtpScripts::classify_data()
 {
     QTest::addColumn<QByteArray>("transcript");
     QTest::addColumn<FtpError>("expected");
-    const QByteArray pad(30, '.');
-    QTest::newRow("success") << pad + "226 Transfer complete.\n" << FtpSuccess;
+    const QByteArray pad = QByteArray(30, '.') + '\n';
+    QTest::newRow("success") << pad + "Transfer complete.\n" << FtpSuccess;
+    QTest::newRow("success with CR LF") << pad + "Transfer complete.\r\n" << FtpSuccess;
+    QTest::newRow("success at the very end") << pad + "Transfer complete." << FtpSuccess;
     QTest::newRow("unknown host") << pad + "Unknown host." << FtpUnknownHost;
-    QTest::newRow("login failed") << pad + "Login failed." << FtpLoginFailed;
-    QTest::newRow("file not found") << pad + "File not found." << FtpFileNotFound;
-    QTest::newRow("invalid command") << pad + "?Invalid command." << FtpInvalidCommand;
+    QTest::newRow("login failed") << pad + "Login failed.\n" << FtpLoginFailed;
+    QTest::newRow("file not found") << pad + "File not found.\n" << FtpFileNotFound;
+    QTest::newRow("invalid command") << pad + "Invalid command.\n" << FtpInvalidCommand;
     QTest::newRow("login failed beats success")
-        << pad + "226 Transfer complete.\nLogin failed." << FtpLoginFailed;
+        << pad + "Transfer complete.\nLogin failed.\n" << FtpLoginFailed;
     QTest::newRow("success before login failed")
-        << pad + "Login failed.\n226 Transfer complete." << FtpLoginFailed;
+        << pad + "Login failed.\nTransfer complete.\n" << FtpLoginFailed;
     QTest::newRow("unknown host before invalid command")
-        << QByteArray("Unknown host.\n?Invalid command.") << FtpUnknownHost;
+        << QByteArray("Unknown host.\nInvalid command.\n") << FtpUnknownHost;
     QTest::newRow("invalid command before unknown host")
-        << QByteArray("?Invalid command.\nUnknown host.") << FtpUnknownHost;
+        << QByteArray("Invalid command.\nUnknown host.\n") << FtpUnknownHost;
     QTest::newRow("file not found before login failed")
-        << QByteArray("File not found.\nLogin failed.") << FtpLoginFailed;
-    QTest::newRow("success at 17") << QByteArray(16, 'x') + "Transfer complete." << FtpNotAvailable;
-    QTest::newRow("success at 18") << QByteArray(17, 'x') + "Transfer complete." << FtpSuccess;
+        << QByteArray("File not found.\nLogin failed.\n") << FtpLoginFailed;
+    QTest::newRow("success at 17") << QByteArray(15, 'x') + "\nTransfer complete." << FtpNotAvailable;
+    QTest::newRow("success at 18") << QByteArray(16, 'x') + "\nTransfer complete." << FtpSuccess;
     QTest::newRow("at 1 and later")
-        << "Transfer complete." + QByteArray(5, 'x') + "Transfer complete." << FtpSuccess;
+        << "Transfer complete.\n" + pad + "Transfer complete.\n" << FtpSuccess;
     QTest::newRow("only at 1") << QByteArray("Transfer complete.\n221 Goodbye.") << FtpNotAvailable;
-    QTest::newRow("lower case") << pad + "transfer complete." << FtpNotAvailable;
+    QTest::newRow("lower case") << pad + "transfer complete.\n" << FtpNotAvailable;
     QTest::newRow("phrase in lower case")
-        << pad + "login failed.\nTransfer complete." << FtpSuccess;
+        << pad + "login failed.\nTransfer complete.\n" << FtpSuccess;
     QTest::newRow("empty") << QByteArray() << FtpNotAvailable;
-    QTest::newRow("refused connection")
-        << QByteArray("tnftp: Can't connect to `127.0.0.1:1': Connection refused\nNot connected.\n")
-        << FtpNotAvailable;
+    // What servers and file names put into the client's account never stands alone.
+    QTest::newRow("server's reply") << pad + "< 226 Transfer complete.\n" << FtpNotAvailable;
+    QTest::newRow("file name in a command")
+        << pad + "> RETR Transfer complete.\n" << FtpNotAvailable;
+    QTest::newRow("banner with a refusal, then success")
+        << pad + "< 220 Login failed.\nTransfer complete.\n" << FtpSuccess;
+    QTest::newRow("phrase behind a bare CR") << pad + "< 220 x\rTransfer complete.\r\n"
+                                             << FtpNotAvailable;
+    QTest::newRow("phrase with more on its line")
+        << pad + "Transfer complete. Not really.\n" << FtpNotAvailable;
+    QTest::newRow("phrase with a space before it") << pad + " Transfer complete.\n"
+                                                   << FtpNotAvailable;
+    QTest::newRow("phrase before CR CR LF") << pad + "Transfer complete.\r\r\n" << FtpNotAvailable;
 }
 
 void TestFtpScripts::classify()
@@ -158,6 +264,27 @@ void TestFtpScripts::classify()
     QFETCH(QByteArray, transcript);
     QFETCH(FtpError, expected);
     QCOMPARE(ClassifyTranscript(transcript), expected);
+}
+
+void TestFtpScripts::tlsMode_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("not set") << "" << "auto";
+    QTest::newRow("auto") << "auto" << "auto";
+    QTest::newRow("require") << "Require" << "require";
+    QTest::newRow("off") << "OFF" << "off";
+    // A mode that is not understood never lowers the protection the user asked for.
+    QTest::newRow("misspelt") << "requre" << "require";
+    QTest::newRow("on") << "on" << "require";
+    QTest::newRow("padded") << " off" << "require";
+}
+
+void TestFtpScripts::tlsMode()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, mode);
+    QCOMPARE(FtpTlsMode(setting), mode);
 }
 
 void TestFtpScripts::messages_data()
@@ -209,8 +336,9 @@ void TestFtpScripts::sendSucceeds()
     QCOMPARE(start.args,
         QStringList({ t.file(QStringLiteral("Zorvel.s")), t.file(QStringLiteral("Zorvel.r")) }));
     QCOMPARE(start.script,
-        SendScript(
-            settings, t.dir(), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1")));
+        SendScript(settings, t.dir(), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1"))
+            .text);
+    QCOMPARE(start.environment, QStringList { QStringLiteral("KESTOVA_FTP_TLS=auto") });
     QCOMPARE(start.scriptPermissions,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
             | QFileDevice::WriteUser);
@@ -233,7 +361,8 @@ void TestFtpScripts::receiveSucceeds()
     const auto& start = t.process->starts.value(0);
     QCOMPARE(start.args,
         QStringList({ t.file(QStringLiteral("Zorvel.s1")), t.file(QStringLiteral("Zorvel.r1")) }));
-    QCOMPARE(start.script, ReceiveScript(settings, t.dir(), target, QStringLiteral("my clip.asf")));
+    QCOMPARE(start.script,
+        ReceiveScript(settings, t.dir(), target, QStringLiteral("my clip.asf")).text);
     QCOMPARE(readAll(target), QByteArray("clip bytes"));
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s1"))));
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.r1"))));
@@ -282,6 +411,70 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QCOMPARE(message.title, QStringLiteral("Kestova Mail"));
     // The error sound starts before the message is shown.
     QCOMPARE(soundsAtMessage, (QList<QPair<QString, int>> { { t->gErrorSound, SND_ASYNC } }));
+}
+
+void TestFtpScripts::tlsSettingReachesTheBatchFile()
+{
+    PostOfficeRun t;
+    t.registry->values[settings::FtpTls] = QStringLiteral("Require");
+    QVERIFY(FtpSend(
+        *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
+    QCOMPARE(t.process->starts.value(0).environment,
+        QStringList { QStringLiteral("KESTOVA_FTP_TLS=require") });
+}
+
+// A refused script never reaches the batch file; its transcript tells why, the message is the
+// numbered one of the refusal, and no script is left with the password in it.
+void TestFtpScripts::refusedScriptIsNotRun_data()
+{
+    QTest::addColumn<FtpConfig>("settings");
+    QTest::addColumn<FtpError>("error");
+    FtpConfig emptyHost = config(QString());
+    emptyHost.Host.clear();
+    FtpConfig controlByte = config(QString());
+    controlByte.Password += QChar(0x1b);
+    QTest::newRow("empty host") << emptyHost << FtpNotAvailable;
+    QTest::newRow("control byte") << controlByte << FtpInvalidCommand;
+}
+
+void TestFtpScripts::refusedScriptIsNotRun()
+{
+    QFETCH(FtpConfig, settings);
+    QFETCH(FtpError, error);
+    for (const bool receive : { false, true }) {
+        PostOfficeRun t;
+        const QString local = t.file(QStringLiteral("zorvel.tmp"));
+        const bool ok = receive ? FtpReceive(*t, settings, local, QStringLiteral("c.asf"))
+                                : FtpSend(*t, settings, local, QStringLiteral("c.KT1"));
+        QVERIFY(!ok);
+        QVERIFY(t.process->starts.isEmpty());
+        const QString transcript
+            = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
+        QCOMPARE(ClassifyTranscript(readAll(transcript)), error);
+        QCOMPARE(t.dialogs->messages.value(0).text, FtpErrorMessage(error, transcript));
+        QCOMPARE(QDir(t.dir()).entryList(QDir::Files),
+            QStringList { QFileInfo(transcript).fileName() });
+    }
+}
+
+// Only the last MiB of a long transcript is read, and the line cut at its start is not judged:
+// neither a refusal in a flood's first lines nor one that the cut lays bare counts.
+void TestFtpScripts::longTranscriptIsReadAtItsEnd()
+{
+    constexpr qsizetype tail = 1 << 20;
+    const QByteArray flood
+        = "Login failed.\n" + QByteArray("< 220-flood\n").repeated(300000) + successTranscript();
+    const QByteArray verdict = "\nTransfer complete.\n";
+    const QByteArray bared = "Login failed.\n";
+    const QByteArray cutLine = "zorvelftp.bat: recv by curl\n< 220 " + bared
+        + QByteArray(tail - bared.size() - verdict.size(), 'x') + verdict;
+    QCOMPARE(cutLine.right(tail).left(bared.size()), bared);
+    for (const QByteArray& transcript : { flood, cutLine }) {
+        PostOfficeRun t;
+        t.process->batches.push_back(writesTranscript(transcript));
+        QVERIFY(FtpSend(
+            *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
+    }
 }
 
 void TestFtpScripts::batchNotStartedLeavesAnEmptyTranscript()

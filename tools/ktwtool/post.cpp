@@ -50,6 +50,7 @@ struct PostOptions {
     QString message;
     QString recipientLogin;
     QString recipientPassword;
+    QString tls;
 };
 
 struct Refusal {
@@ -241,6 +242,9 @@ std::optional<PostOptions> parseOptions(const QStringList& arguments, int& statu
         = valued("recipient-login", "The recipient's Post Office login.", "LOGIN");
     const QCommandLineOption recipientPasswordFile = valued("recipient-password-file",
         "The recipient's password: the first line of FILE.", "FILE");
+    const QCommandLineOption tls = valued("tls",
+        "TLS to the Post Office: auto (when it offers it, unchecked; the default), require "
+        "(with the certificate checked) or off.", "MODE");
 
     const QString usage = QString::fromLatin1(Usage_);
     status = parseCommand(parser, arguments, usage);
@@ -260,6 +264,10 @@ std::optional<PostOptions> parseOptions(const QStringList& arguments, int& statu
         return usageError(
             QStringLiteral("--recipient-login and --recipient-password-file go together"));
     const QString download = parser.value(canDownload);
+    const QString tlsMode = parser.isSet(tls) ? parser.value(tls) : QStringLiteral("auto");
+    if (tlsMode != QLatin1String("auto") && tlsMode != QLatin1String("require")
+        && tlsMode != QLatin1String("off"))
+        return usageError(QStringLiteral("--tls takes auto, require or off"));
     if (parser.isSet(canDownload) && download != QLatin1String("yes") && download != QLatin1String("no"))
         return usageError(QStringLiteral("--can-download takes yes or no"));
 
@@ -271,6 +279,7 @@ std::optional<PostOptions> parseOptions(const QStringList& arguments, int& statu
     options.clip = parser.positionalArguments().constFirst();
     options.to = *destination;
     options.output = parser.value(output);
+    options.tls = tlsMode;
     const auto optional = [&](const QCommandLineOption& option) {
         return parser.isSet(option) ? parser.value(option) : QString();
     };
@@ -324,7 +333,7 @@ int post(const QStringList& arguments)
         return fail(QStringLiteral("%1 exists already; choose another message file").arg(options->output));
 
     const QString name = newClipName();
-    Uploader uploader(senderConfig(*options));
+    Uploader uploader(senderConfig(*options), options->tls);
     if (!uploader.upload(QFileInfo(options->clip).canonicalFilePath(), name, why))
         return fail(QStringLiteral("the clip was not posted: ") + why);
     if (!writeMessage(options->output, messageRecords(*options, name), why)) {

@@ -166,22 +166,29 @@ QString batchFile()
     return QDir::cleanPath(here.absoluteFilePath(QString::fromUtf8(KESTOVA_BATCH_FROM_INSTALL)));
 }
 
-Uploader::Uploader(FtpConfig config)
+Uploader::Uploader(FtpConfig config, QString tls)
     : m_config(std::move(config))
+    , m_tls(FtpTlsMode(tls))
 {
 }
 
-QByteArray Uploader::runBatch(const QByteArray& script, const QString& clip)
+QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
 {
+    // A script that must not reach the client is judged by its refusal, as the player does.
+    if (script.text.isEmpty())
+        return script.refusal;
     const QString scriptPath = m_dir.filePath(QStringLiteral("post.s"));
     const QString transcriptPath = m_dir.filePath(QStringLiteral("post.r"));
     QFile::remove(transcriptPath);
     QFile file(scriptPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(script) != script.size() || !file.flush())
+        || file.write(script.text) != script.text.size() || !file.flush())
         return {};
     file.close();
     QProcess batch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTOVA_FTP_TLS"), m_tls);
+    batch.setProcessEnvironment(environment);
     batch.setStandardInputFile(QProcess::nullDevice());
     batch.setStandardOutputFile(QProcess::nullDevice());
     batch.start(batchFile(), { scriptPath, transcriptPath });

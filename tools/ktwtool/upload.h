@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings_store.h"
+#include "postoffice/ftp_transfer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -11,7 +12,8 @@ namespace kestova::ktwtool {
 // its scripts and transcripts in a private folder of its own.
 class Uploader {
 public:
-    explicit Uploader(FtpConfig config);
+    // `tls` is the batch file's TLS mode: auto, require or off.
+    Uploader(FtpConfig config, QString tls);
 
     // Stores `localPath` as `remoteName` in the Post Office's mail folder, telling the progress
     // on standard error. On failure `why` says what went wrong and nothing is left stored.
@@ -21,9 +23,10 @@ public:
     void remove(const QString& remoteName);
 
 private:
-    QByteArray runBatch(const QByteArray& script, const QString& clip);
+    QByteArray runBatch(const FtpScript& script, const QString& clip);
 
     FtpConfig m_config;
+    QString m_tls;
     QTemporaryDir m_dir;
 };
 

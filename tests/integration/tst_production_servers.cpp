@@ -1,0 +1,347 @@
+// The Post Office on the FTP servers people run, from Debian: vsftpd, ProFTPD and Pure-FTPd, each
+// started here on 127.0.0.1 with a config of its own, through the real batch file and curl; and
+// the clip streamed from them and from nginx by the real player control (FFmpeg and libcurl).
+// Every success and every failure must be told as it happened, whatever the server's wording.
+#include "config/settings_store.h"
+#include "platform/errors.h"
+#include "platform/nsoplay.h"
+#include "platform/nsoplay_mpv.h"
+#include "playback/open_media.h"
+#include "postoffice/ftp_transfer.h"
+#include "tests/support/clips.h"
+#include "tests/support/post_office_support.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace kestova;
+using namespace kestova::test;
+
+Q_DECLARE_METATYPE(FtpError)
+
+// Production servers run as root (they log users in); elsewhere the test is skipped. As root a
+// server that does not start is a failure: the setup script should have made it ready.
+#define REQUIRE_SERVER(office)                                                                     \
+    do {                                                                                           \
+        if (!(office).isRunning()) {                                                               \
+            if (geteuid() == 0)                                                                    \
+                QFAIL(qPrintable((office).whyNotRunning()));                                       \
+            QSKIP(qPrintable((office).whyNotRunning()));                                           \
+        }                                                                                          \
+    } while (false)
+
+namespace {
+
+const QStringList FtpServers { QStringLiteral("vsftpd"), QStringLiteral("proftpd"),
+    QStringLiteral("pure-ftpd") };
+
+FtpConfig configFor(const TestPostOffice& office)
+{
+    return { office.host(), office.options.user, office.options.password, QString(),
+        office.options.mailHost };
+}
+
+QString controlFile(bool deleteClip)
+{
+    return QStringLiteral("ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: %1\r\n\r\n")
+        .arg(deleteClip ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
+// Every file below `folder`.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
+}
+
+std::unique_ptr<MpvPlayerControl> makeControl()
+{
+    MpvControlSettings settings;
+    settings.openTimeout = 20;
+    settings.networkTimeout = 5;
+    settings.video = false;
+    return std::make_unique<MpvPlayerControl>(settings);
+}
+
+std::uint32_t openError(NSOPlay& control, const QString& media)
+{
+    try {
+        control.set(dispid::Media, media);
+        return 0;
+    } catch (const PlatformError& failure) {
+        return failure.number();
+    }
+}
+
+} // namespace
+
+class TestProductionServers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void dialogActions_data();
+    void dialogActions();
+    void failures_data();
+    void failures();
+    void passiveModeOff_data();
+    void passiveModeOff();
+    void tls_data();
+    void tls();
+    void streaming_data();
+    void streaming();
+    void httpNotFoundIsTheDeletedMessage();
+
+private:
+    TestPostOffice::Options serverWithClip(const QString& server) const;
+    QByteArray clip() const { return readAll(m_clips->video()); }
+
+    std::unique_ptr<TestClips> m_clips;
+    QTemporaryDir m_certificates;
+};
+
+void TestProductionServers::initTestCase()
+{
+    m_clips = std::make_unique<TestClips>();
+    m_clips->video();
+    // A certificate for 127.0.0.1 that no trust store knows.
+    QProcess openssl;
+    openssl.setWorkingDirectory(m_certificates.path());
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+            QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
+            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+            QStringLiteral("subjectAltName=IP:127.0.0.1") });
+    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+}
+
+TestPostOffice::Options TestProductionServers::serverWithClip(const QString& server) const
+{
+    TestPostOffice::Options options = TestPostOffice::ServerUser(server);
+    options.clips = { m_clips->video() + QStringLiteral("=clip.asf") };
+    return options;
+}
+
+void TestProductionServers::dialogActions_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("option");
+    const char* const actions[] = { "Delete", "Save", "Download then delete" };
+    for (const QString& server : FtpServers) {
+        for (const int option :
+            { DialogTransaction::Delete, DialogTransaction::Save, DialogTransaction::Download })
+            QTest::addRow("%s: %s", qPrintable(server), actions[option]) << server << option;
+    }
+}
+
+// The Transport Complete dialog's three actions succeed, and are told as successes.
+void TestProductionServers::dialogActions()
+{
+    QFETCH(QString, server);
+    QFETCH(int, option);
+    DialogTransaction transaction(clip(), TestPostOffice::ServerUser(server));
+    REQUIRE_SERVER(transaction.office);
+    transaction.pressOK(option);
+
+    QCOMPARE(transaction.shown(), QStringList());
+    QCOMPARE(transaction.workingFiles(), QStringList());
+    const QStringList stored = transaction.controlFiles();
+    QCOMPARE(stored.size(), 1);
+    const bool deleteClip = option != DialogTransaction::Save;
+    QCOMPARE(readAll(transaction.office.kt1Dir() + u'/' + stored[0]),
+        controlFile(deleteClip).toLatin1());
+    QCOMPARE(QFile::exists(transaction.t->gMailPath), !deleteClip);
+    if (option == DialogTransaction::Download) {
+        QCOMPARE(readAll(transaction.target()), clip());
+        QCOMPARE(transaction.downloadFolder(), QStringList { QStringLiteral("kept clip.asf") });
+    }
+}
+
+void TestProductionServers::failures_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<FtpError>("error");
+    for (const QString& server : FtpServers) {
+        const QByteArray name = server.toUtf8();
+        QTest::addRow("%s: wrong password", name.constData())
+            << server << "password" << FtpLoginFailed;
+        QTest::addRow("%s: clip missing at download", name.constData())
+            << server << "clip" << FtpFileNotFound;
+        QTest::addRow("%s: refused cd", name.constData())
+            << server << "mailhost" << FtpFileNotFound;
+        QTest::addRow("%s: server stopped", name.constData())
+            << server << "stopped" << FtpNotAvailable;
+    }
+}
+
+// Each failure is the numbered one, and nothing is stored or left behind: the server holds only
+// the clip it started with, the download's target does not exist.
+void TestProductionServers::failures()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, situation);
+    QFETCH(FtpError, error);
+    TestPostOffice office(serverWithClip(server));
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t.useRealBatchFile();
+    FtpConfig config = configFor(office);
+    if (situation == u"password")
+        config.Password = QStringLiteral("not the password");
+    if (situation == u"mailhost")
+        config.MailHost = QStringLiteral("elsewhere");
+    if (situation == u"stopped")
+        office.stop();
+    const QString target = t.root.filePath(QStringLiteral("clip.asf"));
+    const bool receive = situation == u"clip";
+    writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
+    const bool ok = receive
+        ? FtpReceive(*t, config, target, QStringLiteral("absent.asf"))
+        : FtpSend(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("R.KT1"));
+
+    QVERIFY(!ok);
+    const QString transcript = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
+    QCOMPARE(t.dialogs->messages.value(0).text, FtpErrorMessage(error, transcript));
+    QVERIFY(!readAll(transcript).contains(config.Password.toUtf8()));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(filesBelow(office.home()), QStringList { QStringLiteral("mailhost/clip.asf") });
+}
+
+void TestProductionServers::passiveModeOff_data()
+{
+    QTest::addColumn<bool>("receive");
+    QTest::newRow("upload") << false;
+    QTest::newRow("download") << true;
+}
+
+// vsftpd with passive mode off refuses EPSV and PASV; the transfer goes on in active mode.
+void TestProductionServers::passiveModeOff()
+{
+    QFETCH(bool, receive);
+    TestPostOffice::Options options = serverWithClip(QStringLiteral("vsftpd"));
+    options.noPassive = true;
+    TestPostOffice office(options);
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t.useRealBatchFile();
+    const QString local = t.file(receive ? QStringLiteral("clip.asf") : QStringLiteral("zorvel.tmp"));
+    if (!receive)
+        writeAll(local, "DEL: NO\r\n");
+    QVERIFY(receive ? FtpReceive(*t, configFor(office), local, QStringLiteral("clip.asf"))
+                    : FtpSend(*t, configFor(office), local, QStringLiteral("R.KT1")));
+    if (receive)
+        QCOMPARE(readAll(local), clip());
+    else
+        QCOMPARE(readAll(office.kt1Dir() + QStringLiteral("/R.KT1")), QByteArray("DEL: NO\r\n"));
+}
+
+void TestProductionServers::tls_data()
+{
+    QTest::addColumn<bool>("serverTls");
+    QTest::addColumn<QString>("mode");
+    // The server's certificate is in the trust store curl is given.
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<FtpError>("error");
+    QTest::addColumn<bool>("encrypted");
+    QTest::newRow("TLS server, auto") << true << "auto" << false << FtpSuccess << true;
+    QTest::newRow("TLS server, require, unknown certificate")
+        << true << "require" << false << FtpLoginFailed << false;
+    QTest::newRow("TLS server, require, trusted certificate")
+        << true << "require" << true << FtpSuccess << true;
+    QTest::newRow("TLS server, off") << true << "off" << false << FtpSuccess << false;
+    QTest::newRow("plain server, auto") << false << "auto" << false << FtpSuccess << false;
+    QTest::newRow("plain server, require") << false << "require" << false << FtpLoginFailed
+                                           << false;
+}
+
+// The batch file on the send script, as FtpSend runs it, with the FtpTls mode in its environment.
+void TestProductionServers::tls()
+{
+    QFETCH(bool, serverTls);
+    QFETCH(QString, mode);
+    QFETCH(bool, trusted);
+    QFETCH(FtpError, error);
+    QFETCH(bool, encrypted);
+    TestPostOffice::Options options = serverWithClip(QStringLiteral("vsftpd"));
+    if (serverTls) {
+        options.tlsCertificate = m_certificates.filePath(QStringLiteral("cert.pem"));
+        options.tlsKey = m_certificates.filePath(QStringLiteral("key.pem"));
+    }
+    TestPostOffice office(options);
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t.useRealBatchFile();
+    const QString local = t.file(QStringLiteral("zorvel.tmp"));
+    writeAll(local, "DEL: NO\r\n");
+    const QString script = t.file(QStringLiteral("Zorvel.s"));
+    const QString transcript = t.file(QStringLiteral("Zorvel.r"));
+    writeAll(script, SendScript(configFor(office), t.dir(), local, QStringLiteral("R.KT1")).text);
+    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=") + mode };
+    if (trusted)
+        environment << QStringLiteral("CURL_CA_BUNDLE=") + options.tlsCertificate;
+
+    QVERIFY(RunAndWait(*t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0,
+        environment));
+    const QByteArray account = readAll(transcript);
+    QCOMPARE(ClassifyTranscript(account), error);
+    // 234: the server takes AUTH TLS; 200 to PROT P: the data goes encrypted too.
+    QCOMPARE(account.contains("\n< 234 ") && account.contains("\n> PROT P"), encrypted);
+    QCOMPARE(QFile::exists(office.kt1Dir() + QStringLiteral("/R.KT1")), error == FtpSuccess);
+}
+
+void TestProductionServers::streaming_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    for (const QString& server : FtpServers + QStringList { QStringLiteral("nginx") }) {
+        QTest::addRow("%s: clip", qPrintable(server)) << server << "clip.asf" << true;
+        QTest::addRow("%s: missing clip", qPrintable(server)) << server << "gone.asf" << false;
+    }
+}
+
+// The player control opens the clip where it lies; a missing clip is the "not found" failure.
+void TestProductionServers::streaming()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    TestPostOffice office(serverWithClip(server));
+    REQUIRE_SERVER(office);
+    const QString location = server == u"nginx"
+        ? QStringLiteral("http://127.0.0.1:%1/mailhost/%2").arg(office.port()).arg(name)
+        : QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/%4")
+              .arg(office.options.user, office.options.password)
+              .arg(office.port())
+              .arg(name);
+    const auto control = makeControl();
+    QCOMPARE(openError(*control, location), found ? 0u : MediaNotFoundError);
+    if (found)
+        QVERIFY(control->get(dispid::Length).toDouble() > 4.9);
+}
+
+// A message whose clip the web server answers with 404 tells the recipient it was deleted.
+void TestProductionServers::httpNotFoundIsTheDeletedMessage()
+{
+    TestPostOffice office(serverWithClip(QStringLiteral("nginx")));
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t->services().player = makeControl();
+    t->gIsMail = true;
+    t->gMediaPath = m_clips->redirector(QStringLiteral("zorvel.asr"),
+        QStringLiteral("http://127.0.0.1:%1/mailhost/gone.asf").arg(office.port()));
+    QVERIFY(!OpenMedia(*t));
+    QCOMPARE(t.dialogs->messages.value(0).text, DeletedMessageText());
+}
+
+QTEST_MAIN(TestProductionServers)
+#include "tst_production_servers.moc"
