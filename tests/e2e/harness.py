@@ -17,6 +17,8 @@ BINARY_DIR = Path(os.environ["KESTOVA_BINARY_DIR"])
 PROGRAM_DIR = Path(os.environ["KESTOVA_PROGRAM_DIR"])
 KTWTOOL = os.environ["KESTOVA_KTWTOOL"]
 PYTHON = "/usr/bin/python3"
+# The login of the production test servers, made by tools/ci/test-servers.sh.
+FTP_SERVER_LOGIN = ("kestova-postman", "kestova-letterbox-7")
 
 
 class ScenarioFailed(AssertionError):
@@ -89,19 +91,29 @@ class PostOffice:
     holds the mail-host folder with its kt1 folder and the clips."""
 
     def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=(),
-                 fault=None):
+                 fault=None, server=None):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
-        server = "faulty_post_office.py" if fault else "post_office.py"
-        args = [PYTHON, str(SOURCE_DIR / "tests/support" / server), "--home", str(home),
-                "--user", user, "--password", password, "--mailhost", mailhost]
-        if fault:
-            args += ["--fault", fault]
+        if server:
+            # A production server of tests/support/ftp_servers.py, with its own fixed login.
+            self.user, self.password = FTP_SERVER_LOGIN
+            args = [PYTHON, str(SOURCE_DIR / "tests/support/ftp_servers.py"), "--server", server,
+                    "--config-dir", str(self.home.parent / f"{server} config")]
+            env = dict(os.environ, KESTOVA_SERVER_CACHE=str(SOURCE_DIR / ".cache/test-servers"))
+        else:
+            script = "faulty_post_office.py" if fault else "post_office.py"
+            args = [PYTHON, str(SOURCE_DIR / "tests/support" / script),
+                    "--user", user, "--password", password]
+            args += ["--fault", fault] if fault else []
+            env = None
+        args += ["--home", str(home), "--mailhost", mailhost]
         for clip in clips:
             args += ["--clip", str(clip)]
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=open(log, "wb"), text=True)
-        self.port = int(self.process.stdout.readline().split()[0])
+                                        stderr=open(log, "wb"), text=True, env=env)
+        port, _, reason = self.process.stdout.readline().partition(" ")
+        check(port.strip() not in ("", "0"), f"the Post Office did not start: {reason.strip()}")
+        self.port = int(port)
 
     @property
     def host(self):

@@ -22,11 +22,11 @@ def stored_clips(office):
     return sorted(p.name for p in folder.iterdir() if p.is_file()) if folder.is_dir() else []
 
 
-def post_then_play(scenario):
+def post_then_play(scenario, **office_kwargs):
     """A clip whose local name holds spaces and non-ASCII letters is posted, and the message
     plays in the real player and is settled through the Transport Complete dialog."""
     clip = make_clip(scenario.root / "Grüße aus Köln – clip.asf", seconds=3)
-    office = scenario.post_office()
+    office = scenario.post_office(**office_kwargs)
     result, message = post(scenario, office, clip, "--who", "demo/alice", "--seq", "mail/12",
                            "--days", "9", "--can-download", "yes", "--message", "Hello",
                            *recipient_options(scenario, office))
@@ -84,6 +84,8 @@ def password_stays_secret(scenario):
         stop.set()
         watcher.join()
     check(result.returncode == 0, f"post failed: {result.stderr!r}")
+    check(re.search(r"^posting: +\d+%  \d+ of \d+ bytes  [\d.]+ KB/s$", result.stderr, re.M),
+          f"no progress lines: {result.stderr!r}")
     check(not seen, f"the password was readable in {sorted(seen)}")
     check(office.password not in result.stdout + result.stderr, "the password was printed")
     check(message.exists(), "no message file")
@@ -95,6 +97,9 @@ FAILURES = [
     ("missing-folder", dict(to="ftp://{user}@127.0.0.1:{port}/nowhere/"), {}, "no folder 'nowhere'"),
     ("disk-full", {}, dict(fault="full-upload=452"), "452"),
     ("cut-upload", {}, dict(fault="drop-upload"), "not available"),
+    ("vsftpd-wrong-password", dict(password="not it"), dict(server="vsftpd"), "refused the login"),
+    ("vsftpd-missing-folder", dict(to="ftp://{user}@127.0.0.1:{port}/nowhere/"),
+     dict(server="vsftpd"), "no folder 'nowhere'"),
     ("refused-server", dict(to="ftp://{user}@127.0.0.1:1/mail/"), {}, "not available"),
 ]
 
@@ -107,7 +112,7 @@ def failures(scenario):
             post_args = dict(post_args, to=post_args["to"].format(user=office.user, port=office.port))
         result, message = post(scenario, office, clip, output=scenario.root / f"{name}.ktw",
                                **post_args)
-        lines = result.stderr.strip().splitlines()
+        lines = [line for line in result.stderr.splitlines() if not line.startswith("posting: ")]
         check(result.returncode == 1, f"{name}: exit status {result.returncode}")
         check(len(lines) == 1 and said in lines[0], f"{name}: said {result.stderr!r}")
         check(not message.exists(), f"{name}: a message file was left")
@@ -145,6 +150,7 @@ def refusals(scenario):
 if __name__ == "__main__":
     run_scenarios(
         ("post-then-play", post_then_play),
+        ("post-to-vsftpd-then-play", lambda scenario: post_then_play(scenario, server="vsftpd")),
         ("password-stays-secret", password_stays_secret),
         ("post-failures", failures),
         ("post-refusals", refusals),

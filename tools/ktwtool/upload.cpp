@@ -126,7 +126,7 @@ public:
             return;
         const int percent = int(100 * std::min(sent, m_size) / m_size);
         const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
-        const QString line = QStringLiteral("%1%  %2 of %3 bytes  %4 KB/s")
+        const QString line = QStringLiteral("posting: %1%  %2 of %3 bytes  %4 KB/s")
                                  .arg(percent, 3)
                                  .arg(sent)
                                  .arg(m_size)
