@@ -268,6 +268,18 @@ QString FtpTlsMode(const QString& setting)
     return QStringLiteral("require");
 }
 
+FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName)
+{
+    return scriptOf(
+        config, scriptHead(config, dir) << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+}
+
+FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName)
+{
+    return scriptOf(config, scriptHead(config, dir) << "delete " + quoted(text(remoteName)));
+}
+
 FtpError ClassifyTranscript(const QByteArray& transcript)
 {
     static const std::array<std::pair<const char*, FtpError>, 4> phrases { {

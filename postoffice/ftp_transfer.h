@@ -43,6 +43,12 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
 // or "off" in any letter case as written, and "require" for anything else.
 QString FtpTlsMode(const QString& setting);
 
+// The sender's scripts: store a clip in the mail folder (MailHost, or the login's own folder), or
+// delete one there.
+FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName);
+FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName);
+
 // What a transfer came to: 0 for success, else the error number (10, 20, 30, 40, 50 or 100).
 enum FtpError : int {
     FtpSuccess = 0,

@@ -12,8 +12,8 @@
 # the server's with "< ", so nothing a server says or a file is called stands alone on a line.
 #
 # The script: "open HOST [PORT]", the login, the password, then "binary", any "cd DIR" (each one
-# CWD, the first refused one stops everything), "lcd DIR", one "send LOCAL REMOTE" or
-# "recv REMOTE LOCAL", and "quit". Names may stand in double quotation marks. A local name keeps
+# CWD, the first refused one stops everything), "lcd DIR", one "send LOCAL REMOTE",
+# "recv REMOTE LOCAL" or "delete REMOTE" (the sender's tool takes back what it stored), and "quit". Names may stand in double quotation marks. A local name keeps
 # every byte: on a send line the remote name is the last word; on a recv line the remote name,
 # which never holds a quotation mark, ends at the first '" "'.
 #
@@ -171,6 +171,11 @@ while IFS= read -r line || [ -n "$line" ]; do
         esac
         action=recv
         ;;
+    'delete '*)
+        remote=$(unquoted "${line#delete }")
+        local=/dev/null
+        action=delete
+        ;;
     *) refuse 'the client has no such command' ;;
     esac
     case $line in
@@ -224,12 +229,16 @@ auto) tls='--ssl --insecure' ;;
 *) mode=require tls=--ssl-reqd ;;
 esac
 
-url="ftp://$(encode "$login"):$(encode "$password")@$host/$path$(encode "$remote")"
-if [ "$action" = send ]; then
-    transfer='--upload-file'
-else
-    transfer='--output'
-fi
+url="ftp://$(encode "$login"):$(encode "$password")@$host/$path"
+transfer='--output'
+# The action's own options, as the positional parameters.
+set --
+case $action in
+send) url=$url$(encode "$remote") transfer='--upload-file' ;;
+recv) url=$url$(encode "$remote") ;;
+# A listing of the folder, then DELE in it; its refusal is curl's status 21.
+delete) set -- --list-only --quote "-DELE $remote" ;;
+esac
 note "$action by curl, TLS $mode"
 
 # One run of curl; its status goes to file descriptor 3. The location with the login and the
@@ -244,18 +253,18 @@ run_curl() {
 }
 
 # shellcheck disable=SC2086 # the TLS options are words
-status=$(run_curl $tls --ftp-pasv)
+status=$(run_curl $tls --ftp-pasv "$@")
 # With auto, a Post Office whose TLS breaks is reached as it was before: without it.
 if [ "$status" = 35 ] && [ "$mode" = auto ]; then
     note 'TLS failed; without TLS next'
     tls=
-    status=$(run_curl --ftp-pasv)
+    status=$(run_curl --ftp-pasv "$@")
 fi
 # A server that refuses passive mode gets a second try in active mode; nothing was sent yet.
 if [ "$status" = 13 ] || [ "$status" = 30 ]; then
     note 'passive mode refused; active mode next'
     # shellcheck disable=SC2086
-    status=$(run_curl $tls --ftp-port -)
+    status=$(run_curl $tls --ftp-port - "$@")
 fi
 note "curl ended with status $status"
 

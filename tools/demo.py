@@ -3,6 +3,7 @@
 player started on the message. With a display the user drives it; without one it runs under
 Xvfb and drives the road of a message by itself, keeping screenshots."""
 import os
+import shlex
 import subprocess
 import sys
 import time
@@ -15,16 +16,22 @@ os.environ.update(KESTOVA_SOURCE_DIR=str(ROOT), KESTOVA_BINARY_DIR=str(BUILD),
                   KESTOVA_KTWTOOL=str(BUILD / "bin/ktwtool"))
 sys.path.insert(0, str(ROOT / "tests/e2e"))
 
-from harness import Scenario, make_clip, pack, run_scenarios  # noqa: E402
+from harness import Scenario, make_clip, post, recipient_options, run_scenarios  # noqa: E402
 import test_message_road as road  # noqa: E402
 
 
 def prepare(scenario):
+    """The sender's side: a clip made with ffmpeg, posted with ktwtool to the local Post Office."""
     clip = make_clip(scenario.root / "hello.asf", seconds=8)
-    office = scenario.post_office(clips=[clip])
-    message = road.message_for(scenario, office, "DAYSTOKEEP=7", "CANDOWNLOAD=True")
+    office = scenario.post_office()
     print(f"Local Post Office: ftp://127.0.0.1:{office.port}/ (folder {office.home})")
-    print(f"Sample message:    {message}")
+    options = ["--who", "demo/alice", "--seq", "mail/12", "--days", "7", "--can-download", "yes",
+               "--message", "Hello from the demo", *recipient_options(scenario, office)]
+    result, message = post(scenario, office, clip, *options)
+    print("Sent with:         " + shlex.join(result.args))
+    print(result.stdout + result.stderr, end="")
+    if result.returncode != 0:
+        sys.exit("The demo could not post its sample clip.")
     return office, message
 
 

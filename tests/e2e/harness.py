@@ -17,6 +17,8 @@ BINARY_DIR = Path(os.environ["KESTOVA_BINARY_DIR"])
 PROGRAM_DIR = Path(os.environ["KESTOVA_PROGRAM_DIR"])
 KTWTOOL = os.environ["KESTOVA_KTWTOOL"]
 PYTHON = "/usr/bin/python3"
+# The login of the production test servers, made by tools/ci/test-servers.sh.
+FTP_SERVER_LOGIN = ("kestova-postman", "kestova-letterbox-7")
 
 
 class ScenarioFailed(AssertionError):
@@ -69,20 +71,54 @@ def pack(path, *records):
     return Path(path)
 
 
+def post(scenario, office, clip, *options, password=None, to=None, output=None):
+    """Sends `clip` with `ktwtool post` to `office`, the sender's password on standard input;
+    gives the process's result and the message file's path."""
+    message = Path(output or scenario.root / "sent.ktw")
+    folder = f"{office.mailhost}/" if office.mailhost else ""
+    to = to or f"ftp://{office.user}@127.0.0.1:{office.port}/{folder}"
+    secret = office.password if password is None else password
+    result = subprocess.run([KTWTOOL, "post", str(clip), "--to", to, "--password-file", "-",
+                             "-o", str(message), *options], input=secret + "\n",
+                            capture_output=True, text=True, timeout=120)
+    return result, message
+
+
+def recipient_options(scenario, office):
+    """The options of `ktwtool post` that give the recipient the Post Office's login."""
+    secret = scenario.root / "recipient password"
+    secret.write_text(office.password + "\n")
+    return ["--recipient-login", office.user, "--recipient-password-file", str(secret)]
+
+
 class PostOffice:
     """The local Post Office (tests/support/post_office.py): an FTP server on 127.0.0.1 whose home
     holds the mail-host folder with its kt1 folder and the clips."""
 
-    def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=()):
+    def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=(),
+                 fault=None, server=None):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
-        args = [PYTHON, str(SOURCE_DIR / "tests/support/post_office.py"), "--home", str(home),
-                "--user", user, "--password", password, "--mailhost", mailhost]
+        if server:
+            # A production server of tests/support/ftp_servers.py, with its own fixed login.
+            self.user, self.password = FTP_SERVER_LOGIN
+            args = [PYTHON, str(SOURCE_DIR / "tests/support/ftp_servers.py"), "--server", server,
+                    "--config-dir", str(self.home.parent / f"{server} config")]
+            env = dict(os.environ, KESTOVA_SERVER_CACHE=str(SOURCE_DIR / ".cache/test-servers"))
+        else:
+            script = "faulty_post_office.py" if fault else "post_office.py"
+            args = [PYTHON, str(SOURCE_DIR / "tests/support" / script),
+                    "--user", user, "--password", password]
+            args += ["--fault", fault] if fault else []
+            env = None
+        args += ["--home", str(home), "--mailhost", mailhost]
         for clip in clips:
             args += ["--clip", str(clip)]
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=open(log, "wb"), text=True)
-        self.port = int(self.process.stdout.readline().split()[0])
+                                        stderr=open(log, "wb"), text=True, env=env)
+        port, _, reason = self.process.stdout.readline().partition(" ")
+        check(port.strip() not in ("", "0"), f"the Post Office did not start: {reason.strip()}")
+        self.port = int(port)
 
     @property
     def host(self):

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void showRefusesCorruptFile();
     void packWarnsOfUnreadableRecords();
     void scrambleIsItsOwnInverse();
+    void commandLineConventions_data();
+    void commandLineConventions();
 
 private:
     QTemporaryDir m_dir;
@@ -92,9 +94,11 @@ void TestKtwtool::showRefusesCorruptFile()
     QCOMPARE(ktwtool({ QStringLiteral("scramble"), raw, bad }).exitCode, 0);
     const Result shown = ktwtool({ QStringLiteral("show"), bad });
     QCOMPARE(shown.exitCode, 1);
-    QVERIFY(shown.err.startsWith(QStringLiteral("corrupt: ")));
-    QCOMPARE(ktwtool({ QStringLiteral("show"), m_dir.filePath(QStringLiteral("none.ktw")) }).exitCode, 1);
-    QCOMPARE(ktwtool({ QStringLiteral("frobnicate") }).exitCode, 2);
+    QVERIFY(shown.err.startsWith(QStringLiteral("ktwtool: ") + bad + QStringLiteral(": corrupt: ")));
+    const QString none = m_dir.filePath(QStringLiteral("none.ktw"));
+    const Result missing = ktwtool({ QStringLiteral("show"), none });
+    QCOMPARE(missing.exitCode, 1);
+    QCOMPARE(missing.err, QStringLiteral("ktwtool: ") + none + QStringLiteral(": no such file\n"));
 }
 
 void TestKtwtool::scrambleIsItsOwnInverse()
@@ -112,6 +116,49 @@ void TestKtwtool::scrambleIsItsOwnInverse()
     QFile back(twice);
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), bytes);
+}
+
+// Help and version on standard output with status 0; usage errors on standard error with 2.
+void TestKtwtool::commandLineConventions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString overview = QStringLiteral("Usage: ktwtool COMMAND");
+    QTest::newRow("--help") << QStringList { "--help" } << 0 << overview << QString();
+    QTest::newRow("-h") << QStringList { "-h" } << 0 << overview << QString();
+    QTest::newRow("--version") << QStringList { "--version" } << 0 << "ktwtool 0." << QString();
+    QTest::newRow("pack --help") << QStringList { "pack", "--help" } << 0
+                                 << "Usage: ktwtool pack [options]" << QString();
+    QTest::newRow("show -h") << QStringList { "show", "-h" } << 0 << "Usage: ktwtool show" << QString();
+    QTest::newRow("scramble --help") << QStringList { "scramble", "--help" } << 0
+                                     << "Usage: ktwtool scramble" << QString();
+    QTest::newRow("no command") << QStringList {} << 2 << QString() << overview;
+    QTest::newRow("unknown command") << QStringList { "frobnicate" } << 2 << QString()
+                                     << "unknown command 'frobnicate'";
+    QTest::newRow("unknown option") << QStringList { "show", "--bogus", "x" } << 2 << QString()
+                                    << "Unknown option 'bogus'";
+    QTest::newRow("pack without -o") << QStringList { "pack", "WHO=a" } << 2 << QString()
+                                     << "pack needs -o FILE";
+    QTest::newRow("pack, not a pair") << QStringList { "pack", "-o", "x.ktw", "WHO" } << 2
+                                      << QString() << "'WHO' is not NAME=VALUE";
+    QTest::newRow("show, two files") << QStringList { "show", "a", "b" } << 2 << QString()
+                                     << "usage: ktwtool show FILE";
+    QTest::newRow("scramble, one file") << QStringList { "scramble", "a" } << 2 << QString()
+                                        << "usage: ktwtool scramble IN OUT";
+}
+
+void TestKtwtool::commandLineConventions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Result result = ktwtool(args);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(out.isEmpty() ? result.out.isEmpty() : result.out.contains(out), qPrintable(result.out));
+    QVERIFY2(err.isEmpty() ? result.err.isEmpty() : result.err.contains(err), qPrintable(result.err));
 }
 
 QTEST_GUILESS_MAIN(TestKtwtool)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "config/settings_store.h"
+#include "postoffice/ftp_transfer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kestova::ktwtool {
+
+// Runs the player's batch file to put a clip on a Post Office or to take it off again, with
+// its scripts and transcripts in a private folder of its own.
+class Uploader {
+public:
+    // `tls` is the batch file's TLS mode: auto, require or off.
+    Uploader(FtpConfig config, QString tls);
+
+    // Stores `localPath` as `remoteName` in the Post Office's mail folder, telling the progress
+    // on standard error. On failure `why` says what went wrong and nothing is left stored.
+    bool upload(const QString& localPath, const QString& remoteName, QString& why);
+
+    // Deletes `remoteName` from the mail folder; a clip that is not there is no failure.
+    void remove(const QString& remoteName);
+
+private:
+    QByteArray runBatch(const FtpScript& script, const QString& clip);
+
+    FtpConfig m_config;
+    QString m_tls;
+    QTemporaryDir m_dir;
+};
+
+// The batch file beside the player, found from ktwtool's own place in the build tree or in an
+// installed tree.
+QString batchFile();
+
+} // namespace kestova::ktwtool
