@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/real_services.h"
 #include "app/run.h"
 #include "app/startup.h"
@@ -9,20 +10,50 @@
 #include <QIcon>
 
 #include <clocale>
+#include <cstdio>
 
 using namespace kestova;
 
-// The command line's argument text, everything after the program's name, is the path to open.
-static QString argumentText(const QStringList& arguments)
+namespace {
+
+// The command line is read before the window system is reached, so --help and --version work
+// without a display.
+PlayerCommandLine readCommandLine(int argc, char* argv[])
 {
-    return arguments.mid(1).join(QLatin1Char(' '));
+    const QCoreApplication reader(argc, argv);
+    return parsePlayerCommandLine(QCoreApplication::arguments(), QStringLiteral(KESTOVA_VERSION));
 }
+
+int print(std::FILE* stream, const QString& text, int code)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const PlayerCommandLine commandLine = readCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case PlayerCommandLine::Action::Help:
+    case PlayerCommandLine::Action::Version:
+        return print(stdout, commandLine.output, 0);
+    case PlayerCommandLine::Action::Usage:
+        return print(stderr, commandLine.output, 2);
+    case PlayerCommandLine::Action::Open:
+        break;
+    }
+    if (const auto platform = preferredPlatform(QProcessEnvironment::systemEnvironment()))
+        qputenv("QT_QPA_PLATFORM", *platform);
+
+    // Qt sees the program's name alone: no word of a file name is ever taken as one of its
+    // options.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halcyra"));
     QApplication::setApplicationName(QStringLiteral("Kestova Mail"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTOVA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,5 +63,5 @@ int main(int argc, char* argv[])
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
     run.services().programExit
         = std::make_unique<ProcessExit>([&run] { run.services().player.reset(); });
-    StartUp(run, argumentText(QApplication::arguments()));
+    StartUp(run, commandLine.path);
 }
