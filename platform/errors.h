@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/log.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <source_location>
 #include <stdexcept>
 
 namespace kestova {
@@ -25,12 +28,15 @@ private:
     QString m_description;
 };
 
-// Runs one step of a routine whose failing steps are skipped: any failure is swallowed.
-template <class Step> void skipFailure(Step&& step)
+// Runs one step of a routine whose failing steps are skipped: any failure is swallowed, and
+// noted in the log at debug level.
+template <class Step>
+void skipFailure(Step&& step, const std::source_location& where = std::source_location::current())
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        logSkippedFailure(failure, where);
     }
 }
 

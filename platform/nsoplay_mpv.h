@@ -66,7 +66,9 @@ private:
     void open(const QString& media);
     void unload();
     std::int64_t startLoading(const QString& target);
+    void loadMedia(const QString& media);
     void waitUntilLoaded(std::int64_t entry, const QDeadlineTimer& deadline);
+    const mpv_event* nextOpenEvent(const QDeadlineTimer& deadline);
     [[noreturn]] void abortOpen(std::uint32_t number, const QString& description);
     void awaitDuration();
     void readLoadedMedia();
@@ -118,6 +120,9 @@ private:
     // trace; a read of the queue is then asked of the GUI thread at once, once at a time.
     std::atomic<bool> m_awaitingFirstFrame { false };
     std::atomic<bool> m_drainPosted { false };
+    // While a media opens, the event pump runs; the engine's wakeup then wakes it at once.
+    std::atomic<bool> m_opening { false };
+    std::atomic<bool> m_openWakePosted { false };
 
     // The open media.
     bool m_loaded = false;
