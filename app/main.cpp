@@ -2,6 +2,7 @@
 #include "app/real_services.h"
 #include "app/run.h"
 #include "app/startup.h"
+#include "desktop/desktop_services.h"
 #include "platform/nsoplay.h"
 #include "platform/program_exit.h"
 #include "platform/single_instance.h"
@@ -61,7 +62,11 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
-    run.services().programExit
-        = std::make_unique<ProcessExit>([&run] { run.services().player.reset(); });
+    DesktopServices desktop(run);
+    run.oNSP().setStateListener([&desktop](int state) { desktop.playStateChanged(state); });
+    run.services().programExit = std::make_unique<ProcessExit>([&run, &desktop] {
+        desktop.release();
+        run.services().player.reset();
+    });
     StartUp(run, commandLine.path);
 }

@@ -324,7 +324,7 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         if (m_loaded && end->playlist_entry_id == m_entry && !m_ended) {
             m_requested = currentPosition();
             m_holdRequested = true;
-            m_intent = Intent::Stopped;
+            setIntent(Intent::Stopped);
             m_ended = true;
         }
         return;
@@ -396,7 +396,7 @@ void MpvPlayerControl::unload()
     m_entry = -1;
     m_loaded = false;
     m_ended = false;
-    m_intent = Intent::Stopped;
+    setIntent(Intent::Stopped);
     m_duration.reset();
     m_timePos.reset();
     m_seekPending = false;
@@ -562,7 +562,7 @@ void MpvPlayerControl::play()
     requireStream();
     drainEvents();
     setPaused(false);
-    m_intent = Intent::Playing;
+    setIntent(Intent::Playing);
     forgetEndFlag();
 }
 
@@ -575,8 +575,21 @@ void MpvPlayerControl::pause()
     // settling): hold the position at which it was paused.
     if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
         m_timePos = now;
-    m_intent = Intent::Paused;
+    setIntent(Intent::Paused);
     holdPosition();
+}
+
+void MpvPlayerControl::setIntent(Intent intent)
+{
+    const bool changed = intent != m_intent;
+    m_intent = intent;
+    if (changed && m_stateListener)
+        m_stateListener(static_cast<int>(intent));
+}
+
+void MpvPlayerControl::setStateListener(std::function<void(int)> listener)
+{
+    m_stateListener = std::move(listener);
 }
 
 // The engine's own stop would unload the clip; ours pauses at the start and remembers.
@@ -589,7 +602,7 @@ void MpvPlayerControl::stop()
         setPaused(true);
         seekTo(0);
     }
-    m_intent = Intent::Stopped;
+    setIntent(Intent::Stopped);
 }
 
 void MpvPlayerControl::setDisplaySize(const QVariant& value)

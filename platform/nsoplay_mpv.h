@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,9 +55,12 @@ public:
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
+    void setStateListener(std::function<void(int)> listener) override;
 
 private:
-    enum class Intent { Stopped, Paused, Playing };
+    // As the play state numbers them.
+    enum class Intent { Stopped = 0, Paused = 1, Playing = 2 };
+    void setIntent(Intent intent);
 
     void initialise();
     void createRenderContext();
@@ -129,6 +133,7 @@ private:
     std::int64_t m_entry = -1; // the engine's playlist entry of the open media
     bool m_ended = false; // the stream broke off and the engine let the media go
     Intent m_intent = Intent::Stopped;
+    std::function<void(int)> m_stateListener;
     std::optional<double> m_duration;
     std::optional<double> m_timePos;
     bool m_seekPending = false;
