@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 
 namespace kestova {
@@ -29,14 +28,16 @@ private:
 };
 
 // Runs one step of a routine whose failing steps are skipped: any failure is swallowed, and
-// noted in the log at debug level.
+// noted in the log at debug level with the place of the call (std::source_location is not
+// there for every compiler the project builds with).
 template <class Step>
-void skipFailure(Step&& step, const std::source_location& where = std::source_location::current())
+void skipFailure(Step&& step, const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+    const char* function = __builtin_FUNCTION())
 {
     try {
         step();
     } catch (const std::exception& failure) {
-        logSkippedFailure(failure, where);
+        logSkippedFailure(failure, { file, line, function });
     }
 }
 

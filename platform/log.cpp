@@ -40,12 +40,11 @@ const QLoggingCategory& categoryOfSource(const char* file)
     return lcApp();
 }
 
-void logSkippedFailure(const std::exception& failure, const std::source_location& where)
+void logSkippedFailure(const std::exception& failure, const SourcePlace& where)
 {
-    const QLoggingCategory& category = categoryOfSource(where.file_name());
+    const QLoggingCategory& category = categoryOfSource(where.file);
     if (category.isDebugEnabled())
-        QMessageLogger(where.file_name(), int(where.line()), where.function_name(),
-            category.categoryName())
+        QMessageLogger(where.file, where.line, where.function, category.categoryName())
                 .debug()
             << "skipped a failing step:" << describe(failure);
 }

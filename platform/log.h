@@ -3,7 +3,6 @@
 #include <QLoggingCategory>
 
 #include <exception>
-#include <source_location>
 
 namespace kestova {
 
@@ -22,7 +21,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcEngine)
 // The category of the subsystem a source file belongs to, by the folder it lies in.
 const QLoggingCategory& categoryOfSource(const char* file);
 
+// Where in the source a call was made.
+struct SourcePlace {
+    const char* file;
+    int line;
+    const char* function;
+};
+
 // Notes, at debug level, a failure that a routine skips on purpose, where it was skipped.
-void logSkippedFailure(const std::exception& failure, const std::source_location& where);
+void logSkippedFailure(const std::exception& failure, const SourcePlace& where);
 
 } // namespace kestova

@@ -351,7 +351,7 @@ void MpvPlayerControl::open(const QString& media)
     m_opening = true;
     try {
         loadMedia(media);
-    } catch (const PlatformError&) {
+    } catch (...) {
         m_opening = false;
         // What the engine said of the failure is in the log too.
         m_eventsWaiting = true;
