@@ -197,6 +197,47 @@ def message_title(scenario):
     check(metadata.get("xesam:title") == "Kestova Mail from alice", f"metadata {metadata}")
 
 
+def grey_pixels(image, x, y, width, height):
+    """A region of a screenshot as rows of grey values."""
+    raw = subprocess.run(["convert", str(image), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-colorspace", "Gray", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True).stdout
+    return [raw[row * width:(row + 1) * width] for row in range(height)]
+
+
+def sharpness(rows):
+    """The mean square step between neighbouring grey values: low where edges are blurred."""
+    steps = [(a[i + 1] - a[i]) ** 2 + (b[i] - a[i]) ** 2
+             for a, b in zip(rows, rows[1:]) for i in range(len(a) - 1)]
+    return sum(steps) / len(steps)
+
+
+def button_on_screen(scenario, clip, label, scale):
+    """The play-from-start button's picture as shown at a scale, and the program ended."""
+    player = scenario.start_args(str(clip), QT_SCALE_FACTOR=str(scale))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    x, y, width, height = player.extents("gp(0)")
+    shot = scenario.screenshot(label)
+    # Component extents are in logical pixels where they do not match the picture's 30 x 23.
+    factor = scale if (width, height) == (30, 23) else 1
+    rows = grey_pixels(shot, x * factor, y * factor, width * factor, height * factor)
+    player.key("Escape")
+    player.wait_exit(30)
+    return rows
+
+
+def sharp_at_twice_the_scale(scenario):
+    clip = make_clip(scenario.root / "clip.asf", seconds=30)
+    single = button_on_screen(scenario, clip, "scale-1", 1)
+    double = button_on_screen(scenario, clip, "scale-2", 2)
+    check((len(double[0]), len(double)) == (60, 46), f"the button at scale 2 is {len(double[0])} x {len(double)}")
+    enlarged = [bytes(v for v in row for _ in (0, 1)) for row in single for _ in (0, 1)]
+    check(sharpness(double) >= 0.8 * sharpness(enlarged),
+          f"blurred at scale 2: {sharpness(double):.0f} against {sharpness(enlarged):.0f}")
+    differing = sum(a != b for r, s in zip(double, enlarged) for a, b in zip(r, s))
+    check(differing > 60 * 46 // 20, "the picture at scale 2 is its 1x picture enlarged")
+
+
 def command_line(scenario):
     program = str(scenario.program / "kestova-mail-player")
     env = {k: v for k, v in scenario.env().items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
@@ -224,4 +265,5 @@ if __name__ == "__main__":
         ("media-controls", media_controls),
         ("message-title", message_title),
         ("command-line", command_line),
+        ("hidpi", sharp_at_twice_the_scale),
     )
