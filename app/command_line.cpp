@@ -23,15 +23,15 @@ PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QSt
     PlayerCommandLine result;
     if (!parser.parse(arguments)) {
         result.action = PlayerCommandLine::Action::Usage;
-        result.output = parser.errorText() + QStringLiteral("\nTry \"%1 --help\".\n")
-                                                 .arg(arguments.value(0).section(u'/', -1));
+        result.output = parser.errorText()
+            + QStringLiteral("\nTry \"%1 --help\".\n").arg(arguments.value(0).section(u'/', -1));
     } else if (parser.isSet(help)) {
         result.action = PlayerCommandLine::Action::Help;
         result.output = parser.helpText();
     } else if (parser.isSet(showVersion)) {
         result.action = PlayerCommandLine::Action::Version;
-        result.output = QStringLiteral("%1 %2\n")
-                            .arg(arguments.value(0).section(u'/', -1), version);
+        result.output
+            = QStringLiteral("%1 %2\n").arg(arguments.value(0).section(u'/', -1), version);
     } else {
         result.path = parser.positionalArguments().join(u' ');
     }
@@ -40,9 +40,8 @@ PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QSt
 
 std::optional<QByteArray> preferredPlatform(const QProcessEnvironment& environment)
 {
-    const auto isSet = [&](const char* name) {
-        return !environment.value(QString::fromLatin1(name)).isEmpty();
-    };
+    const auto isSet
+        = [&](const char* name) { return !environment.value(QString::fromLatin1(name)).isEmpty(); };
     if (isSet("QT_QPA_PLATFORM"))
         return std::nullopt;
     const bool wayland = isSet("WAYLAND_DISPLAY")

@@ -81,9 +81,10 @@ QVariantMap Mpris::metadata() const
     if (!m_run.gMediaOpened)
         return { { QStringLiteral("mpris:trackid"),
             QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")) } };
-    QVariantMap data = { { QStringLiteral("mpris:trackid"),
-                             QVariant::fromValue(QDBusObjectPath("/com/halcyra/KestovaMailPlayer/clip")) },
-        { QStringLiteral("xesam:title"), title() } };
+    QVariantMap data
+        = { { QStringLiteral("mpris:trackid"),
+                QVariant::fromValue(QDBusObjectPath("/com/halcyra/KestovaMailPlayer/clip")) },
+              { QStringLiteral("xesam:title"), title() } };
     skipFailure([&] {
         data.insert(QStringLiteral("mpris:length"),
             qlonglong(m_run.oNSP().get(dispid::Length).toDouble() * 1e6));
@@ -94,9 +95,8 @@ QVariantMap Mpris::metadata() const
 qlonglong Mpris::position() const
 {
     qlonglong microseconds = 0;
-    skipFailure([&] {
-        microseconds = qlonglong(m_run.oNSP().get(dispid::Position).toDouble() * 1e6);
-    });
+    skipFailure(
+        [&] { microseconds = qlonglong(m_run.oNSP().get(dispid::Position).toDouble() * 1e6); });
     return microseconds;
 }
 

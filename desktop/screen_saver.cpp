@@ -73,13 +73,14 @@ void ScreenSaverInhibitor::inhibit()
             { QStringLiteral("Kestova Mail Player"), QStringLiteral("Playing a video mail") }),
         CallTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(*m_inhibiting, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        if (!m_inhibiting)
-            return;
-        inhibited(*done);
-        reconcile();
-    });
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* done) {
+            done->deleteLater();
+            if (!m_inhibiting)
+                return;
+            inhibited(*done);
+            reconcile();
+        });
 }
 
 // The answer to the Inhibit call on its way.

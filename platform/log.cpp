@@ -44,8 +44,7 @@ void logSkippedFailure(const std::exception& failure, const SourcePlace& where)
 {
     const QLoggingCategory& category = categoryOfSource(where.file);
     if (category.isDebugEnabled())
-        QMessageLogger(where.file, where.line, where.function, category.categoryName())
-                .debug()
+        QMessageLogger(where.file, where.line, where.function, category.categoryName()).debug()
             << "skipped a failing step:" << describe(failure);
 }
 

@@ -170,8 +170,8 @@ MediaLocation resolveMedia(const QString& mediaPath)
     return fromText(mediaPath, QDir::current());
 }
 
-void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
-    const std::function<void()>& whileWaiting)
+void checkMediaExists(
+    const MediaLocation& location, double timeoutSeconds, const std::function<void()>& whileWaiting)
 {
     if (location.kind == MediaLocation::Kind::LocalFile) {
         const QFileInfo file(location.target);

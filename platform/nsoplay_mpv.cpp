@@ -50,9 +50,8 @@ void logEngineMessage(const mpv_event_log_message& message)
 {
     if (message.log_level > MPV_LOG_LEVEL_WARN)
         return;
-    const QString text
-        = QStringLiteral("[%1] %2").arg(QString::fromUtf8(message.prefix),
-            QString::fromUtf8(message.text).trimmed());
+    const QString text = QStringLiteral("[%1] %2").arg(
+        QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed());
     if (message.log_level == MPV_LOG_LEVEL_WARN)
         qCWarning(lcEngine).noquote() << text;
     else
@@ -487,8 +486,8 @@ void MpvPlayerControl::awaitDuration()
 {
     QDeadlineTimer deadline(DurationWaitMs);
     while (m_duration.value_or(0) <= 0 && !deadline.hasExpired()) {
-        const mpv_event* event = nextOpenEvent(QDeadlineTimer(std::min<qint64>(
-            DurationPollMs, deadline.remainingTime())));
+        const mpv_event* event = nextOpenEvent(
+            QDeadlineTimer(std::min<qint64>(DurationPollMs, deadline.remainingTime())));
         if (event->event_id != MPV_EVENT_NONE)
             handleEvent(*event);
         m_duration = doubleProperty(m_mpv, "duration");

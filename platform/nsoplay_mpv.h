@@ -10,8 +10,8 @@
 #include <QSize>
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 

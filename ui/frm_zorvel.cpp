@@ -52,8 +52,8 @@ constexpr int PlayButton = 1;
 constexpr int PauseButton = 2;
 
 // What each button does, for assistive tools.
-const char* const ButtonNames[] = { "Play from start", "Play", "Pause", "Picture size", "Quit",
-    "About" };
+const char* const ButtonNames[]
+    = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
 
 // The keys of the window and the buttons whose commands they run; Space is the play/pause
 // toggle and goes to whichever of its two buttons shows.

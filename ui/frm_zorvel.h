@@ -40,9 +40,6 @@ public:
     // Runs the command of gp(index) as its release does, reporting a failure of the command.
     void runCommand(int index);
 
-    // The index of the play/pause button that shows: the one a toggle runs.
-    int toggleButton() const;
-
     // Makes the window of `control` follow the mouse until the pressed button is released.
     void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
 
@@ -55,6 +52,8 @@ protected:
 
 private:
     void buildButtons();
+    // The index of the play/pause button that shows: the one a toggle runs.
+    int toggleButton() const;
 
     Run& m_run;
     PictureBox* m_pic;

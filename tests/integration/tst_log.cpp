@@ -75,21 +75,28 @@ void TestLog::categoryOfSource_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("category");
-    QTest::newRow("playback") << "/src/kestova/playback/commands.cpp" << "kestova.playback";
+    QTest::newRow("playback") << "/src/kestova/playback/commands.cpp"
+                              << "kestova.playback";
     QTest::newRow("a control of the windows") << "/src/ui/controls/picture_button.cpp"
                                               << "kestova.ui";
-    QTest::newRow("post office") << "postoffice/ftp_transfer.cpp" << "kestova.postoffice";
-    QTest::newRow("platform header") << "/src/platform/errors.h" << "kestova.platform";
-    QTest::newRow("desktop") << "/src/desktop/mpris.cpp" << "kestova.desktop";
-    QTest::newRow("no folder") << "main.cpp" << "kestova.app";
+    QTest::newRow("post office") << "postoffice/ftp_transfer.cpp"
+                                 << "kestova.postoffice";
+    QTest::newRow("platform header") << "/src/platform/errors.h"
+                                     << "kestova.platform";
+    QTest::newRow("desktop") << "/src/desktop/mpris.cpp"
+                             << "kestova.desktop";
+    QTest::newRow("no folder") << "main.cpp"
+                               << "kestova.app";
     // Only the file's folder and its parent count, not a folder of the same name farther up.
-    QTest::newRow("far up") << "/home/ui/work/tests/unit/x.cpp" << "kestova.app";
+    QTest::newRow("far up") << "/home/ui/work/tests/unit/x.cpp"
+                            << "kestova.app";
 }
 
 void TestLog::categoryOfSource()
 {
     QFETCH(QString, file);
-    QTEST(QString::fromLatin1(kestova::categoryOfSource(file.toLatin1().constData()).categoryName()),
+    QTEST(
+        QString::fromLatin1(kestova::categoryOfSource(file.toLatin1().constData()).categoryName()),
         "category");
 }
 

@@ -25,14 +25,15 @@ void TestCommandLine::parse_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("path");
     QTest::newRow("no file") << QStringList() << Action::Open << "";
-    QTest::newRow("a file") << QStringList { "/mail/hello.ktw" } << Action::Open << "/mail/hello.ktw";
+    QTest::newRow("a file") << QStringList { "/mail/hello.ktw" } << Action::Open
+                            << "/mail/hello.ktw";
     // The words of an unquoted name with blanks are joined again, as the whole argument text.
     QTest::newRow("words joined") << QStringList { "my", "clip.asf" } << Action::Open
                                   << "my clip.asf";
     QTest::newRow("quotes kept") << QStringList { "\"clip.asf\"" } << Action::Open
                                  << "\"clip.asf\"";
-    QTest::newRow("dash after --") << QStringList { "--", "-clip.asf" } << Action::Open
-                                   << "-clip.asf";
+    QTest::newRow("dash after --")
+        << QStringList { "--", "-clip.asf" } << Action::Open << "-clip.asf";
     QTest::newRow("option-like words after --")
         << QStringList { "--", "--help", "x.asf" } << Action::Open << "--help x.asf";
     QTest::newRow("--help") << QStringList { "--help" } << Action::Help << "";
@@ -78,11 +79,10 @@ void TestCommandLine::platform_data()
         << QStringList { "DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0" } << "xcb";
     QTest::newRow("Wayland session type with XWayland")
         << QStringList { "DISPLAY=:1", "XDG_SESSION_TYPE=wayland" } << "xcb";
-    QTest::newRow("Wayland without an X server") << QStringList { "WAYLAND_DISPLAY=wayland-0" }
-                                                 << "";
-    QTest::newRow("the user's choice")
-        << QStringList { "DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland" }
-        << "";
+    QTest::newRow("Wayland without an X server")
+        << QStringList { "WAYLAND_DISPLAY=wayland-0" } << "";
+    QTest::newRow("the user's choice") << QStringList { "DISPLAY=:1", "WAYLAND_DISPLAY=wayland-0",
+        "QT_QPA_PLATFORM=wayland" } << "";
     QTest::newRow("no display at all") << QStringList() << "";
 }
 

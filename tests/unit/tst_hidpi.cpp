@@ -85,18 +85,21 @@ void TestHiDpi::buttonsAreSharp()
     // Geometry in logical pixels is what the twips give, whatever the scale.
     QCOMPARE(window.size(), QSize(91, 195));
     PictureButton* button = window.gp(index);
-    const QRect area(button->mapTo(&window, QPoint((button->width() - size.width()) / 2,
-                                                  (button->height() - size.height()) / 2)),
+    const QRect area(
+        button->mapTo(&window,
+            QPoint((button->width() - size.width()) / 2, (button->height() - size.height()) / 2)),
         size);
     const QPixmap shown = window.grab(area);
     QCOMPARE(shown.devicePixelRatio(), 2.0);
     const QImage crop = shown.toImage();
     QCOMPARE(crop.size(), size * 2);
-    const QImage enlarged = artwork(picture, size, 1.0).toImage().scaled(size * 2,
-        Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage enlarged = artwork(picture, size, 1.0)
+                                .toImage()
+                                .scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const double ours = sharpness(crop);
     const double reference = sharpness(enlarged);
-    QVERIFY2(ours >= 0.8 * reference, qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(reference)));
+    QVERIFY2(ours >= 0.8 * reference,
+        qPrintable(QStringLiteral("%1 against %2").arg(ours).arg(reference)));
     // Drawn from its own device pixels, not from the enlargement.
     QVERIFY(differingPixels(crop, enlarged) > crop.width() * crop.height() / 20);
 }

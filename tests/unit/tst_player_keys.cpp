@@ -175,8 +175,8 @@ void TestPlayerKeys::buttonsAsAssistiveToolsSeeThem()
     Playing p;
     p.run->gHasVideo = false;
     PreparePlayerWindow(*p.run);
-    const QStringList names = { "Play from start", "Play", "Pause", "Picture size", "Quit",
-        "About" };
+    const QStringList names
+        = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
     for (int i = 0; i < 6; ++i) {
         QAccessibleInterface* button = accessible(p.window().gp(i));
         QVERIFY(button);
@@ -192,8 +192,9 @@ void TestPlayerKeys::buttonsAsAssistiveToolsSeeThem()
 void TestPlayerKeys::accessiblePressRunsTheCommand()
 {
     Playing p;
-    accessible(p.window().gp(2))->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    accessible(p.window().gp(2))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     // The press answers the tool first; the command follows.
     QVERIFY(p.run.control->calls.isEmpty());
     QTRY_VERIFY(!p.pauseShown());
@@ -202,8 +203,9 @@ void TestPlayerKeys::accessiblePressRunsTheCommand()
     // A disabled button takes no press.
     p.window().gp(3)->setEnabled(false);
     p.run.dialogs->menuAnswers = { QStringLiteral("mnuSize(2)") };
-    accessible(p.window().gp(3))->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    accessible(p.window().gp(3))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(50);
     QCOMPARE(p.run.dialogs->menuAnswers.size(), size_t(1));
 }

@@ -92,7 +92,8 @@ void PictureButton::paintEvent(QPaintEvent*)
     // Pictures carry their device pixel ratio: the corner is placed in logical pixels.
     const QSize size = picture.deviceIndependentSize().toSize();
     QPainter painter(this);
-    painter.drawPixmap(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
+    painter.drawPixmap(
+        QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event)
