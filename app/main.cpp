@@ -1,6 +1,8 @@
+#include "app/command_line.h"
 #include "app/real_services.h"
 #include "app/run.h"
 #include "app/startup.h"
+#include "desktop/desktop_services.h"
 #include "platform/nsoplay.h"
 #include "platform/process_runner.h"
 #include "platform/program_exit.h"
@@ -10,20 +12,50 @@
 #include <QIcon>
 
 #include <clocale>
+#include <cstdio>
 
 using namespace kestova;
 
-// The command line's argument text, everything after the program's name, is the path to open.
-static QString argumentText(const QStringList& arguments)
+namespace {
+
+// The command line is read before the window system is reached, so --help and --version work
+// without a display.
+PlayerCommandLine readCommandLine(int argc, char* argv[])
 {
-    return arguments.mid(1).join(QLatin1Char(' '));
+    const QCoreApplication reader(argc, argv);
+    return parsePlayerCommandLine(QCoreApplication::arguments(), QStringLiteral(KESTOVA_VERSION));
 }
+
+int print(std::FILE* stream, const QString& text, int code)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const PlayerCommandLine commandLine = readCommandLine(argc, argv);
+    switch (commandLine.action) {
+    case PlayerCommandLine::Action::Help:
+    case PlayerCommandLine::Action::Version:
+        return print(stdout, commandLine.output, 0);
+    case PlayerCommandLine::Action::Usage:
+        return print(stderr, commandLine.output, 2);
+    case PlayerCommandLine::Action::Open:
+        break;
+    }
+    if (const auto platform = preferredPlatform(QProcessEnvironment::systemEnvironment()))
+        qputenv("QT_QPA_PLATFORM", *platform);
+
+    // Qt sees the program's name alone: no word of a file name is ever taken as one of its
+    // options.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halcyra"));
     QApplication::setApplicationName(QStringLiteral("Kestova Mail"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTOVA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -31,9 +63,13 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
-    run.services().programExit
-        = std::make_unique<ProcessExit>([&run] { run.services().player.reset(); });
+    DesktopServices desktop(run);
+    run.oNSP().setStateListener([&desktop](int state) { desktop.playStateChanged(state); });
+    run.services().programExit = std::make_unique<ProcessExit>([&run, &desktop] {
+        desktop.release();
+        run.services().player.reset();
+    });
     run.services().process = std::make_unique<QtProcessRunner>(
         [&run](int signalNumber) { run.endInterrupted(signalNumber); });
-    StartUp(run, argumentText(QApplication::arguments()));
+    StartUp(run, commandLine.path);
 }

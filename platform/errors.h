@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/log.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,12 +27,17 @@ private:
     QString m_description;
 };
 
-// Runs one step of a routine whose failing steps are skipped: any failure is swallowed.
-template <class Step> void skipFailure(Step&& step)
+// Runs one step of a routine whose failing steps are skipped: any failure is swallowed, and
+// noted in the log at debug level with the place of the call (std::source_location is not
+// there for every compiler the project builds with).
+template <class Step>
+void skipFailure(Step&& step, const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+    const char* function = __builtin_FUNCTION())
 {
     try {
         step();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        logSkippedFailure(failure, { file, line, function });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -42,6 +43,10 @@ public:
 
     // Places the control's picture area on `host` (the video window) at its top left corner.
     virtual void attachView(QWidget* host) = 0;
+
+    // Told the play state (0 stopped, 1 paused, 2 playing) each time a command or the end of
+    // the stream changes it, for the desktop's services; a control may tell nothing.
+    virtual void setStateListener(std::function<void(int state)> listener) { (void)listener; }
 };
 
 } // namespace kestova

@@ -12,6 +12,8 @@
 
 #include <curl/curl.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace kestova {
@@ -79,15 +81,46 @@ size_t discard(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
+// How long the check waits on its connection before the caller's pump runs again.
+constexpr int ProbePollMs = 10;
+
+// Carries out the request on its own multi handle, running `whileWaiting` between its steps.
+CURLcode performWhileWaiting(CURL* handle, const std::function<void()>& whileWaiting)
+{
+    const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(
+        curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (!running)
+            break;
+        curl_multi_poll(multi.get(), nullptr, 0, ProbePollMs, nullptr);
+        if (whileWaiting)
+            whileWaiting();
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
+}
+
 // A no-body request: a HEAD for http(s), SIZE and friends for ftp.
-Presence probeUrl(const QString& url, double timeoutSeconds)
+Presence probeUrl(
+    const QString& url, double timeoutSeconds, const std::function<void()>& whileWaiting)
 {
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
         curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         return Presence::Undecided;
     const QByteArray address = url.toUtf8();
-    const long timeoutMs = static_cast<long>(timeoutSeconds * 1000);
+    const long timeoutMs = static_cast<long>(std::ceil(timeoutSeconds * 1000));
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, address.constData());
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
@@ -99,7 +132,7 @@ Presence probeUrl(const QString& url, double timeoutSeconds)
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, discard);
-    switch (curl_easy_perform(handle)) {
+    switch (performWhileWaiting(handle, whileWaiting)) {
     case CURLE_OK: {
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -137,7 +170,8 @@ MediaLocation resolveMedia(const QString& mediaPath)
     return fromText(mediaPath, QDir::current());
 }
 
-void checkMediaExists(const MediaLocation& location, double timeoutSeconds)
+void checkMediaExists(
+    const MediaLocation& location, double timeoutSeconds, const std::function<void()>& whileWaiting)
 {
     if (location.kind == MediaLocation::Kind::LocalFile) {
         const QFileInfo file(location.target);
@@ -149,7 +183,7 @@ void checkMediaExists(const MediaLocation& location, double timeoutSeconds)
     }
     if (!isProbed(location.target))
         return;
-    switch (probeUrl(location.target, timeoutSeconds)) {
+    switch (probeUrl(location.target, timeoutSeconds, whileWaiting)) {
     case Presence::Missing:
         fail(MediaNotFoundError, "The media was not found on its server.");
     case Presence::Unreachable:

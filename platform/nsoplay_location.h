@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace kestova {
 
@@ -29,7 +30,9 @@ MediaLocation resolveMedia(const QString& mediaPath);
 
 // Fails with MediaNotFoundError when the clip is known not to exist (no such file, HTTP 404 or
 // 410, FTP 550), with MediaUnreachableError or MediaTimeoutError when its server cannot be
-// reached. Anything the check cannot decide is left to the engine.
-void checkMediaExists(const MediaLocation& location, double timeoutSeconds);
+// reached. Anything the check cannot decide is left to the engine. While it waits on a server,
+// it runs `whileWaiting` every few milliseconds.
+void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
+    const std::function<void()>& whileWaiting = {});
 
 } // namespace kestova

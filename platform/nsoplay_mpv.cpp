@@ -1,6 +1,7 @@
 #include "platform/nsoplay_mpv.h"
 
 #include "platform/errors.h"
+#include "platform/events.h"
 #include "platform/mpv_audio.h"
 #include "platform/mpv_frame_renderer.h"
 #include "platform/nsoplay_location.h"
@@ -27,14 +28,35 @@ namespace {
 // Reply ids of the observed properties.
 enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
 
-// How long a truncated clip may take to tell its length after it has loaded.
+// How long a truncated clip may take to tell its length after it has loaded, and how often it
+// is asked for meanwhile.
 constexpr int DurationWaitMs = 1000;
+constexpr int DurationPollMs = 50;
+
+// While a media opens, the longest wait for window events before the open looks at its time
+// limit again.
+constexpr int OpenPumpMs = 20;
 
 // Memory blocks of this size or more are taken from and given back to the system directly.
 constexpr int LargeBlockBytes = 1024 * 1024;
 
 // How long a reading of the end flag is taken again before it is asked for anew.
 constexpr int EndFlagReuseMs = 250;
+
+// The engine's messages from this level up go to the log.
+constexpr char EngineLogLevel[] = "warn";
+
+void logEngineMessage(const mpv_event_log_message& message)
+{
+    if (message.log_level > MPV_LOG_LEVEL_WARN)
+        return;
+    const QString text = QStringLiteral("[%1] %2").arg(
+        QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed());
+    if (message.log_level == MPV_LOG_LEVEL_WARN)
+        qCWarning(lcEngine).noquote() << text;
+    else
+        qCCritical(lcEngine).noquote() << text;
+}
 
 // The control's design size on its window, in pixels (675 x 450 twips).
 constexpr QSize DesignSize(45, 30);
@@ -179,6 +201,7 @@ void MpvPlayerControl::initialise()
         m_mpv = nullptr;
         return;
     }
+    mpv_request_log_messages(m_mpv, EngineLogLevel);
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayerControl::onWakeup, this);
@@ -204,10 +227,14 @@ void MpvPlayerControl::createRenderContext()
 void MpvPlayerControl::onWakeup(void* opaque)
 {
     // Only noted: the monitor loop reads the queue on every pass, and waking the GUI thread for
-    // each event would only add passes. While the first frame is awaited for the trace, the
-    // queue is read at once, so the frame is noted when it shows.
+    // each event would only add passes. While a media opens, or while the first frame is
+    // awaited for the trace, the GUI thread is woken, so the event is taken when it comes.
     auto* control = static_cast<MpvPlayerControl*>(opaque);
     control->m_eventsWaiting = true;
+    if (control->m_opening && !control->m_openWakePosted.exchange(true))
+        QMetaObject::invokeMethod(
+            control->m_receiver.get(), [control] { control->m_openWakePosted = false; },
+            Qt::QueuedConnection);
     if (control->m_awaitingFirstFrame && !control->m_drainPosted.exchange(true))
         QMetaObject::invokeMethod(
             control->m_receiver.get(),
@@ -256,7 +283,8 @@ QSize MpvPlayerControl::framePixels() const
 // again for the first event after the queue has been read empty.
 void MpvPlayerControl::drainEvents()
 {
-    if (!m_mpv || !m_eventsWaiting.exchange(false))
+    // An open in progress reads the queue itself.
+    if (!m_mpv || m_opening || !m_eventsWaiting.exchange(false))
         return;
     for (;;) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0);
@@ -281,6 +309,7 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         return;
     }
     case MPV_EVENT_LOG_MESSAGE:
+        logEngineMessage(*static_cast<const mpv_event_log_message*>(event.data));
         noteShownFrame(event);
         return;
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -294,7 +323,7 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         if (m_loaded && end->playlist_entry_id == m_entry && !m_ended) {
             m_requested = currentPosition();
             m_holdRequested = true;
-            m_intent = Intent::Stopped;
+            setIntent(Intent::Stopped);
             m_ended = true;
         }
         return;
@@ -310,21 +339,54 @@ void MpvPlayerControl::open(const QString& media)
 {
     if (!m_mpv)
         fail(MediaUnplayableError, QStringLiteral("The media engine could not be started."));
+    // Windows keep painting while a media opens, so a command could come in meanwhile: it
+    // starts no second open.
+    if (m_opening)
+        fail(InvalidValueError, QStringLiteral("Another media is being opened."));
     drainEvents();
     unload();
     if (media.isEmpty())
         return;
+    m_opening = true;
+    try {
+        loadMedia(media);
+    } catch (...) {
+        m_opening = false;
+        // What the engine said of the failure is in the log too.
+        m_eventsWaiting = true;
+        drainEvents();
+        throw;
+    }
+    m_opening = false;
+    m_loaded = true;
+    resizeView();
+}
+
+void MpvPlayerControl::loadMedia(const QString& media)
+{
     // The open limit covers the existence check and the engine's loading together.
     const QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
+    const EventWaitBound pumpBound(OpenPumpMs);
     const MediaLocation location = resolveMedia(media);
     checkMediaExists(location,
-        std::max(0.1, std::min(deadline.remainingTime() / 1000.0, m_settings.networkTimeout)));
+        std::max(0.1, std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
+        doEvents);
     m_entry = startLoading(location.target);
     waitUntilLoaded(m_entry, deadline);
     readLoadedMedia();
     awaitDuration();
-    m_loaded = true;
-    resizeView();
+}
+
+// The engine's next event, or MPV_EVENT_NONE once the deadline has passed. Meanwhile the event
+// pump runs, as in the program's other waits; the engine's wakeup ends each wait for events.
+const mpv_event* MpvPlayerControl::nextOpenEvent(const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id != MPV_EVENT_NONE || deadline.hasExpired())
+            return event;
+        waitEvents();
+    }
 }
 
 void MpvPlayerControl::unload()
@@ -333,7 +395,7 @@ void MpvPlayerControl::unload()
     m_entry = -1;
     m_loaded = false;
     m_ended = false;
-    m_intent = Intent::Stopped;
+    setIntent(Intent::Stopped);
     m_duration.reset();
     m_timePos.reset();
     m_seekPending = false;
@@ -368,10 +430,10 @@ void MpvPlayerControl::waitUntilLoaded(std::int64_t entry, const QDeadlineTimer&
 {
     bool started = false;
     for (;;) {
-        if (deadline.hasExpired())
-            abortOpen(MediaTimeoutError, QStringLiteral("Opening the media took too long."));
-        const mpv_event* event = mpv_wait_event(m_mpv, deadline.remainingTime() / 1000.0);
+        const mpv_event* event = nextOpenEvent(deadline);
         switch (event->event_id) {
+        case MPV_EVENT_NONE:
+            abortOpen(MediaTimeoutError, QStringLiteral("Opening the media took too long."));
         case MPV_EVENT_START_FILE:
             started = started
                 || static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id
@@ -424,7 +486,8 @@ void MpvPlayerControl::awaitDuration()
 {
     QDeadlineTimer deadline(DurationWaitMs);
     while (m_duration.value_or(0) <= 0 && !deadline.hasExpired()) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0.05);
+        const mpv_event* event = nextOpenEvent(
+            QDeadlineTimer(std::min<qint64>(DurationPollMs, deadline.remainingTime())));
         if (event->event_id != MPV_EVENT_NONE)
             handleEvent(*event);
         m_duration = doubleProperty(m_mpv, "duration");
@@ -498,7 +561,7 @@ void MpvPlayerControl::play()
     requireStream();
     drainEvents();
     setPaused(false);
-    m_intent = Intent::Playing;
+    setIntent(Intent::Playing);
     forgetEndFlag();
 }
 
@@ -511,8 +574,21 @@ void MpvPlayerControl::pause()
     // settling): hold the position at which it was paused.
     if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
         m_timePos = now;
-    m_intent = Intent::Paused;
+    setIntent(Intent::Paused);
     holdPosition();
+}
+
+void MpvPlayerControl::setIntent(Intent intent)
+{
+    const bool changed = intent != m_intent;
+    m_intent = intent;
+    if (changed && m_stateListener)
+        m_stateListener(static_cast<int>(intent));
+}
+
+void MpvPlayerControl::setStateListener(std::function<void(int)> listener)
+{
+    m_stateListener = std::move(listener);
 }
 
 // The engine's own stop would unload the clip; ours pauses at the start and remembers.
@@ -525,7 +601,7 @@ void MpvPlayerControl::stop()
         setPaused(true);
         seekTo(0);
     }
-    m_intent = Intent::Stopped;
+    setIntent(Intent::Stopped);
 }
 
 void MpvPlayerControl::setDisplaySize(const QVariant& value)
@@ -690,7 +766,7 @@ void MpvPlayerControl::noteShownFrame(const mpv_event& event)
         || !QByteArrayView(message->text).startsWith("first video frame after restart shown"))
         return;
     m_awaitingFirstFrame = false;
-    mpv_request_log_messages(m_mpv, "no");
+    mpv_request_log_messages(m_mpv, EngineLogLevel);
     if (m_view)
         m_view->engineShowedFrame();
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,9 +55,12 @@ public:
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
+    void setStateListener(std::function<void(int)> listener) override;
 
 private:
-    enum class Intent { Stopped, Paused, Playing };
+    // As the play state numbers them.
+    enum class Intent { Stopped = 0, Paused = 1, Playing = 2 };
+    void setIntent(Intent intent);
 
     void initialise();
     void createRenderContext();
@@ -66,7 +70,9 @@ private:
     void open(const QString& media);
     void unload();
     std::int64_t startLoading(const QString& target);
+    void loadMedia(const QString& media);
     void waitUntilLoaded(std::int64_t entry, const QDeadlineTimer& deadline);
+    const mpv_event* nextOpenEvent(const QDeadlineTimer& deadline);
     [[noreturn]] void abortOpen(std::uint32_t number, const QString& description);
     void awaitDuration();
     void readLoadedMedia();
@@ -118,12 +124,16 @@ private:
     // trace; a read of the queue is then asked of the GUI thread at once, once at a time.
     std::atomic<bool> m_awaitingFirstFrame { false };
     std::atomic<bool> m_drainPosted { false };
+    // While a media opens, the event pump runs; the engine's wakeup then wakes it at once.
+    std::atomic<bool> m_opening { false };
+    std::atomic<bool> m_openWakePosted { false };
 
     // The open media.
     bool m_loaded = false;
     std::int64_t m_entry = -1; // the engine's playlist entry of the open media
     bool m_ended = false; // the stream broke off and the engine let the media go
     Intent m_intent = Intent::Stopped;
+    std::function<void(int)> m_stateListener;
     std::optional<double> m_duration;
     std::optional<double> m_timePos;
     bool m_seekPending = false;

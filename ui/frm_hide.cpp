@@ -18,6 +18,8 @@ FrmHide::FrmHide()
     : m_pnl(new QFrame(this))
 {
     nameControl(this, QStringLiteral("frmHide"));
+    // It stands in for the player window while that closes.
+    setAccessibleName(QStringLiteral("Kestova Mail Player"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     paintGrey(this);
     nameControl(m_pnl, QStringLiteral("pnl"));

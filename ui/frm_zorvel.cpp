@@ -16,6 +16,7 @@
 #include "ui/window_effects.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
@@ -47,6 +48,31 @@ constexpr ButtonLayout Buttons[] = {
     { 45, 1755, 1245, 82, 80 },
 };
 constexpr int SizeButton = 3;
+constexpr int PlayButton = 1;
+constexpr int PauseButton = 2;
+
+// What each button does, for assistive tools.
+const char* const ButtonNames[]
+    = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
+
+// The keys of the window and the buttons whose commands they run; Space is the play/pause
+// toggle and goes to whichever of its two buttons shows.
+int buttonOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_Z:
+        return SizeButton;
+    case Qt::Key_Escape:
+    case Qt::Key_Q:
+        return 4;
+    case Qt::Key_F1:
+        return 5;
+    default:
+        return -1;
+    }
+}
 
 QLabel* makeLabel(
     QWidget* parent, const QString& name, double top, const QColor& colour, double points)
@@ -109,6 +135,7 @@ FrmZorvel::FrmZorvel(Run& run)
 {
     nameControl(this, QStringLiteral("frmZorvel"));
     setWindowTitle(QStringLiteral(" "));
+    setAccessibleName(QStringLiteral("Kestova Mail Player"));
 
     m_pic->setPicture(artwork(QStringLiteral("zorvel"), QSize(92, 195)));
     setTwGeometry(m_pic, 0, 0, 1365, 2925);
@@ -147,6 +174,7 @@ void FrmZorvel::buildButtons()
     for (int i = 0; i < int(std::size(Buttons)); ++i) {
         const ButtonLayout& layout = Buttons[i];
         auto* button = new PictureButton(arrayName(QStringLiteral("gp"), i), m_pic);
+        button->setAccessibleName(QString::fromLatin1(ButtonNames[i]));
         setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
         const QString name = QStringLiteral("gp%1_").arg(i);
         button->setPictures(
@@ -183,6 +211,11 @@ void FrmZorvel::gpMouseUp(int index, double x, double y)
         return;
     button->setValue(false);
     doEvents();
+    runCommand(index);
+}
+
+void FrmZorvel::runCommand(int index)
+{
     // The commands handle none of their own failures; a failing read or pause is reported here
     // and playback carries on.
     try {
@@ -190,6 +223,27 @@ void FrmZorvel::gpMouseUp(int index, double x, double y)
     } catch (const std::exception& failure) {
         reportCommandFailure(m_run, failure);
     }
+}
+
+int FrmZorvel::toggleButton() const
+{
+    return gp(PauseButton)->isHidden() ? PlayButton : PauseButton;
+}
+
+void FrmZorvel::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    int index = event->key() == Qt::Key_Space ? toggleButton() : buttonOfKey(event->key());
+    if (index == SizeButton && !gp(SizeButton)->isEnabled())
+        index = -1;
+    if (index < 0 || (event->modifiers() & chords)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A key held down runs its command once.
+    if (!event->isAutoRepeat())
+        runCommand(index);
 }
 
 void FrmZorvel::DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button)

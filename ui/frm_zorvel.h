@@ -37,15 +37,23 @@ public:
     // over the button (edges included) it runs the button's command.
     void gpMouseUp(int index, double x, double y);
 
+    // Runs the command of gp(index) as its release does, reporting a failure of the command.
+    void runCommand(int index);
+
     // Makes the window of `control` follow the mouse until the pressed button is released.
     void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Space toggles play and pause, Home plays from the start, Z opens the size menu, F1 the
+    // About window, Esc and Q quit: each runs its button's command.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildButtons();
+    // The index of the play/pause button that shows: the one a toggle runs.
+    int toggleButton() const;
 
     Run& m_run;
     PictureBox* m_pic;

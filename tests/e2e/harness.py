@@ -197,11 +197,14 @@ class Scenario:
         return env
 
     def start(self, argument=None):
-        args = [str(self.program / "kestova-mail-player")]
-        if argument is not None:
-            args.append(str(argument))
+        return self.start_args(*([] if argument is None else [str(argument)]))
+
+    def start_args(self, *arguments, **environment):
+        """Starts the program with the given command-line words and further environment."""
+        args = [str(self.program / "kestova-mail-player"), *arguments]
         log = open(self.output / f"program-{len(self.processes)}.log", "wb")
-        process = subprocess.Popen(args, env=self.env(), stdout=log, stderr=subprocess.STDOUT)
+        process = subprocess.Popen(args, env={**self.env(), **environment}, stdout=log,
+                                   stderr=subprocess.STDOUT)
         self.processes.append(process)
         return Player(self, process)
 

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The desktop entry and the message file type are valid, and an install into a fresh prefix lays
-# out the program folder, the launcher, the entry, the type and the icon.
+# The desktop entry, the message file type and the AppStream metainfo are valid, and an install
+# into a fresh prefix lays out the program folder, the launcher, the entry, the metainfo, the
+# type and the icon.
 set -eu
 src=$KESTOVA_SOURCE_DIR
 desktop-file-validate "$src/resources/com.halcyra.KestovaMailPlayer.desktop"
@@ -19,6 +20,25 @@ test "$(sh -n "$prefix/bin/kestova-mail-player" && grep -c 'lib/kestova-mail' "$
 test -f "$prefix/share/applications/com.halcyra.KestovaMailPlayer.desktop"
 test -f "$prefix/share/mime/packages/com.halcyra.KestovaMailPlayer.xml"
 test -f "$prefix/share/icons/hicolor/scalable/apps/com.halcyra.KestovaMailPlayer.svg"
+
+# The entry offers the player for both names of the ASF type (shared-mime-info gives the
+# canonical one) and for messages; file names never reach it as options.
+entry=$prefix/share/applications/com.halcyra.KestovaMailPlayer.desktop
+desktop-file-validate "$entry"
+for type in application/x-kestova-mail application/vnd.ms-asf video/x-ms-asf; do
+    grep -q "^MimeType=.*$type;" "$entry" || { echo "the entry lacks $type" >&2; exit 1; }
+done
+grep -qx 'TryExec=kestova-mail-player' "$entry"
+grep -qx 'Exec=kestova-mail-player -- %f' "$entry"
+grep -qx 'StartupNotify=true' "$entry"
+grep -q '^Keywords=' "$entry"
+
+metainfo=$prefix/share/metainfo/com.halcyra.KestovaMailPlayer.metainfo.xml
+appstreamcli validate --no-net "$metainfo"
+for type in application/x-kestova-mail application/vnd.ms-asf video/x-ms-asf; do
+    grep -q "<mediatype>$type</mediatype>" "$metainfo" || { echo "the metainfo lacks $type" >&2; exit 1; }
+done
+grep -q '<launchable type="desktop-id">com.halcyra.KestovaMailPlayer.desktop</launchable>' "$metainfo"
 
 # The type is found for a message file once the MIME database knows the package.
 update-mime-database "$prefix/share/mime" >/dev/null 2>&1

@@ -3,15 +3,52 @@
 #include "platform/naming.h"
 #include "platform/twips.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 namespace kestova {
 
+namespace {
+
+// What assistive tools see of a picture button: a push button with its name, its enabled state
+// and a press action that works as a click on it does.
+class PictureButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit PictureButtonAccessible(PictureButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<PictureButton*>(widget())->press();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(PictureButton::staticMetaObject.className()))
+        return new PictureButtonAccessible(static_cast<PictureButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PictureButton::PictureButton(const QString& name, QWidget* parent)
     : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleFor), true);
+    Q_UNUSED(accessible);
     nameControl(this, name);
     // A press on a button, also a disabled one, never reaches the face behind it.
     setAttribute(Qt::WA_NoMousePropagation);
@@ -34,12 +71,29 @@ void PictureButton::setValue(bool pressed)
     update();
 }
 
+void PictureButton::press()
+{
+    if (!isEnabled())
+        return;
+    // Later, so that the assistive tool has its answer before a command that waits or ends the
+    // program runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isEnabled())
+                Q_EMIT mouseUp(width() * TwipsPerPixel / 2, height() * TwipsPerPixel / 2);
+        },
+        Qt::QueuedConnection);
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
     const QPixmap& picture = !isEnabled() ? m_disabled : m_value ? m_pressed : m_released;
+    // Pictures carry their device pixel ratio: the corner is placed in logical pixels.
+    const QSize size = picture.deviceIndependentSize().toSize();
     QPainter painter(this);
-    const QPoint corner((width() - picture.width()) / 2, (height() - picture.height()) / 2);
-    painter.drawPixmap(corner, picture);
+    painter.drawPixmap(
+        QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), picture);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event)

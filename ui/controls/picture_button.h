@@ -21,6 +21,9 @@ public:
     bool value() const { return m_value; }
     void setValue(bool pressed);
 
+    // A press by an assistive tool: soon after, an enabled button is released at its centre.
+    void press();
+
 Q_SIGNALS:
     // A mouse release, at X, Y in twips from the button's top left corner (the pointer may be
     // outside the button by then: the button keeps the mouse from the press on).

@@ -1,0 +1,54 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+
+namespace kestova {
+
+PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QString& version)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays a Kestova Mail message (.ktw) or a stream file (.asf). Without a file, asks "
+        "for a message in an Open dialog."));
+    // Qt's own help option would also offer Qt's options, which the player does not take.
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption showVersion = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+        QStringLiteral("The message or stream file to play; after \"--\" when its name begins "
+                       "with \"-\"."),
+        QStringLiteral("[--] [file]"));
+
+    PlayerCommandLine result;
+    if (!parser.parse(arguments)) {
+        result.action = PlayerCommandLine::Action::Usage;
+        result.output = parser.errorText()
+            + QStringLiteral("\nTry \"%1 --help\".\n").arg(arguments.value(0).section(u'/', -1));
+    } else if (parser.isSet(help)) {
+        result.action = PlayerCommandLine::Action::Help;
+        result.output = parser.helpText();
+    } else if (parser.isSet(showVersion)) {
+        result.action = PlayerCommandLine::Action::Version;
+        result.output
+            = QStringLiteral("%1 %2\n").arg(arguments.value(0).section(u'/', -1), version);
+    } else {
+        result.path = parser.positionalArguments().join(u' ');
+    }
+    return result;
+}
+
+std::optional<QByteArray> preferredPlatform(const QProcessEnvironment& environment)
+{
+    const auto isSet
+        = [&](const char* name) { return !environment.value(QString::fromLatin1(name)).isEmpty(); };
+    if (isSet("QT_QPA_PLATFORM"))
+        return std::nullopt;
+    const bool wayland = isSet("WAYLAND_DISPLAY")
+        || environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
+    if (wayland && isSet("DISPLAY"))
+        return QByteArrayLiteral("xcb");
+    return std::nullopt;
+}
+
+} // namespace kestova

@@ -1,0 +1,35 @@
+#include "desktop/desktop_services.h"
+
+#include "app/run.h"
+
+namespace kestova {
+
+DesktopServices::DesktopServices(Run& run, const QDBusConnection& bus)
+    : m_run(run)
+    , m_screenSaver(bus)
+    , m_mpris(run, bus)
+{
+    m_apply.setSingleShot(true);
+    m_apply.setInterval(0);
+    connect(&m_apply, &QTimer::timeout, this, &DesktopServices::apply);
+}
+
+void DesktopServices::playStateChanged(int state)
+{
+    m_state = state;
+    m_apply.start();
+}
+
+void DesktopServices::release()
+{
+    m_apply.stop();
+    m_screenSaver.release();
+}
+
+void DesktopServices::apply()
+{
+    m_screenSaver.setInhibited(m_state == 2 && m_run.gHasVideo);
+    m_mpris.setPlayState(m_state);
+}
+
+} // namespace kestova

@@ -1,0 +1,179 @@
+#include "desktop/mpris.h"
+
+#include "app/run.h"
+#include "mail/mail_file.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/log.h"
+#include "platform/nsoplay.h"
+#include "ui/frm_zorvel.h"
+
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace kestova {
+
+namespace {
+
+const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+constexpr int PlayButton = 1;
+constexpr int PauseButton = 2;
+constexpr int Playing = 2;
+
+} // namespace
+
+Mpris::Mpris(Run& run, const QDBusConnection& bus)
+    : m_run(run)
+    , m_bus(bus)
+{
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+    m_registered = m_bus.isConnected()
+        && m_bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors)
+        && m_bus.registerService(ServiceName);
+    if (!m_registered)
+        qCDebug(lcDesktop) << "the media controls cannot reach the player:"
+                           << m_bus.lastError().message();
+}
+
+Mpris::~Mpris()
+{
+    if (!m_registered)
+        return;
+    m_bus.unregisterService(ServiceName);
+    m_bus.unregisterObject(ObjectPath);
+}
+
+void Mpris::setPlayState(int state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    tellChanges();
+}
+
+QString Mpris::playbackStatus() const
+{
+    switch (m_state) {
+    case 0:
+        return QStringLiteral("Stopped");
+    case 1:
+        return QStringLiteral("Paused");
+    default:
+        return QStringLiteral("Playing");
+    }
+}
+
+QString Mpris::title() const
+{
+    if (!m_run.gIsMail)
+        return QFileInfo(m_run.gMediaPath).fileName();
+    const QByteArray who = recordValue(m_run.gMailRecords, m_run.mailIndex.WHO);
+    return who.isEmpty() ? QStringLiteral("Kestova Mail")
+                         : QStringLiteral("Kestova Mail from ") + fromCodePage(who);
+}
+
+QVariantMap Mpris::metadata() const
+{
+    if (!m_run.gMediaOpened)
+        return { { QStringLiteral("mpris:trackid"),
+            QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")) } };
+    QVariantMap data
+        = { { QStringLiteral("mpris:trackid"),
+                QVariant::fromValue(QDBusObjectPath("/com/halcyra/KestovaMailPlayer/clip")) },
+              { QStringLiteral("xesam:title"), title() } };
+    skipFailure([&] {
+        data.insert(QStringLiteral("mpris:length"),
+            qlonglong(m_run.oNSP().get(dispid::Length).toDouble() * 1e6));
+    });
+    return data;
+}
+
+qlonglong Mpris::position() const
+{
+    qlonglong microseconds = 0;
+    skipFailure(
+        [&] { microseconds = qlonglong(m_run.oNSP().get(dispid::Position).toDouble() * 1e6); });
+    return microseconds;
+}
+
+// The buttons can be used once start-up has shown the player window.
+bool Mpris::canControlPlayback() const
+{
+    return m_run.gPlayerWindow != nullptr;
+}
+
+void Mpris::play()
+{
+    if (m_state != Playing)
+        runButtonCommand(PlayButton);
+}
+
+void Mpris::pause()
+{
+    if (m_state == Playing)
+        runButtonCommand(PauseButton);
+}
+
+void Mpris::playPause()
+{
+    runButtonCommand(m_state == Playing ? PauseButton : PlayButton);
+}
+
+void Mpris::stop()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (canControlPlayback())
+            skipFailure([&] { m_run.oNSP().call(dispid::Stop); });
+    });
+}
+
+void Mpris::runButtonCommand(int index)
+{
+    QTimer::singleShot(0, this, [this, index] {
+        if (canControlPlayback())
+            m_run.gPlayerWindow->runCommand(index);
+    });
+}
+
+void Mpris::tellChanges()
+{
+    if (!m_registered)
+        return;
+    QDBusMessage changed = QDBusMessage::createSignal(ObjectPath,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    const bool canControl = canControlPlayback();
+    changed << PlayerInterface
+            << QVariantMap { { QStringLiteral("PlaybackStatus"), playbackStatus() },
+                   { QStringLiteral("Metadata"), metadata() },
+                   { QStringLiteral("CanPlay"), canControl },
+                   { QStringLiteral("CanPause"), canControl } }
+            << QStringList();
+    m_bus.send(changed);
+}
+
+MprisRootAdaptor::MprisRootAdaptor(Mpris* mpris)
+    : QDBusAbstractAdaptor(mpris)
+{
+}
+
+QString MprisRootAdaptor::identity() const
+{
+    return QStringLiteral("Kestova Mail Player");
+}
+
+QString MprisRootAdaptor::desktopEntry() const
+{
+    return QStringLiteral("com.halcyra.KestovaMailPlayer");
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(Mpris* mpris)
+    : QDBusAbstractAdaptor(mpris)
+    , m_mpris(mpris)
+{
+}
+
+} // namespace kestova
