@@ -1,6 +1,5 @@
 #include "mail/mail_file.h"
 
-#include "app/run.h"
 #include "build_settings.h"
 #include "platform/errors.h"
 #include "platform/private_files.h"
@@ -165,21 +164,6 @@ MailIndex indexOf(const MailRecordTable& records)
             *slot = i;
     }
     return index;
-}
-
-void IndexMailRecords(Run& run)
-{
-    for (std::int16_t i = 1; i <= run.gMailRecords.count(); ++i) {
-        if (run.gMailRecords[i].Name.toUpper() != "ASR")
-            continue;
-        run.mailIndex.ASR = i;
-        run.gMailPath = run.gMediaPath;
-        run.startupCatchesFailures = false;
-        run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
-        // The location may carry a login for the Post Office: the file is the recipient's alone.
-        createPrivateFile(run.gMediaPath, run.gMailRecords[i].Value + "\r\n\r\n");
-    }
-    run.mailIndex = indexOf(run.gMailRecords);
 }
 
 } // namespace kestova

@@ -8,25 +8,6 @@
 
 namespace kestova {
 
-namespace {
-
-// CR and LF in a value would break the file's five lines, and the Post Office's reader has no
-// use for other control characters (NUL, VT, FF...): they are all left out.
-QByteArray withoutControlCharacters(QByteArray value)
-{
-    value.removeIf([](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-    return value;
-}
-
-// A message without the record gives the label with an empty value.
-QByteArray line(const char* label, const Run& run, std::int16_t position)
-{
-    return label + withoutControlCharacters(AfterLastSlash(recordValue(run.gMailRecords, position)))
-        + "\r\n";
-}
-
-} // namespace
-
 QString ControlFilePath(const Run& run)
 {
     return run.workFile(QStringLiteral("zorvel.tmp"));
@@ -34,13 +15,8 @@ QString ControlFilePath(const Run& run)
 
 void WriteControlFile(Run& run, bool deleteClip)
 {
-    const MailIndex& index = run.mailIndex;
-    QByteArray text = line("ASF: ", run, index.ASR) + line("Who: ", run, index.WHO);
-    text += index.SEQ ? line("Seq: ", run, index.SEQ) : QByteArray("Seq: 0\r\n");
-    text += deleteClip ? "DEL: YES\r\n" : "DEL: NO\r\n";
-    text += "\r\n";
-
-    createPrivateFile(ControlFilePath(run), text);
+    createPrivateFile(
+        ControlFilePath(run), ControlFileText(run.gMailRecords, run.mailIndex, deleteClip));
 }
 
 QString MakeRemoteName(Run& run)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mail/mail_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,10 @@ template <class Text> Text AfterLastSlash(const Text& text)
 
 // The control file that tells the Post Office what to do with the clip.
 QString ControlFilePath(const Run& run);
+
+// The control file's five lines: the clip, the sender, the sequence number and whether the clip
+// is to be deleted, each value without its folders and control characters.
+QByteArray ControlFileText(const MailRecordTable& records, const MailIndex& index, bool deleteClip);
 
 // Writes the control file from the message's records: the clip, the sender, the sequence number
 // and whether the clip is to be deleted. Throws where the file cannot be written.

@@ -1,0 +1,64 @@
+#pragma once
+
+// The FTP scripts that the batch file reads and the verdicts of its transcripts: plain text
+// rules, shared by the player and the sender's tool.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kestova {
+
+struct FtpConfig;
+
+// The longest line of an FTP script: the server command made of it ("PASS " and CR LF added)
+// stays within the 512 bytes that servers take.
+inline constexpr qsizetype LongestScriptLine = 500;
+
+// An FTP script as the batch file reads it: one command per line, each ending in CR LF, and one
+// empty line at the end. A script that must not reach the client (its host is empty, or a value
+// would hold a control character or make a line too long) has no text; `refusal` then holds
+// the account that the transcript gets instead, ending with its verdict line.
+struct FtpScript {
+    QByteArray text;
+    QByteArray refusal;
+};
+
+// The two scripts; `dir` is the folder of the working files. A local path keeps every byte,
+// quotation marks included; a remote name on the recv line loses its quotation marks, so the
+// first '" "' of that line ends it.
+FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName);
+FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName);
+
+// The batch file's TLS mode for the FtpTls setting: "auto" when it is empty, "auto", "require"
+// or "off" in any letter case as written, and "require" for anything else.
+QString FtpTlsMode(const QString& setting);
+
+// The sender's scripts: store a clip in the mail folder (MailHost, or the login's own folder), or
+// delete one there.
+FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
+    const QString& remoteName);
+FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName);
+
+// What a transfer came to: 0 for success, else the error number (10, 20, 30, 40, 50 or 100).
+enum FtpError : int {
+    FtpSuccess = 0,
+    FtpNotStarted = 10,
+    FtpUnknownHost = 20,
+    FtpLoginFailed = 30,
+    FtpFileNotFound = 40,
+    FtpInvalidCommand = 50,
+    FtpNotAvailable = 100,
+};
+
+// Sorts a transcript of a batch run that started and ended into success or an error. A phrase
+// counts only where it stands alone on a line (lines end at LF, a CR before it belongs to the
+// end), so no server reply or file name that the client's account quotes can change the outcome.
+FtpError ClassifyTranscript(const QByteArray& transcript);
+
+// The message shown for an error; all but #10 name the transcript.
+QString FtpErrorMessage(FtpError error, const QString& transcriptPath);
+QString FtpErrorTitle();
+
+} // namespace kestova
