@@ -64,7 +64,7 @@ Run::~Run()
 QString Run::workDir() const
 {
     if (m_workDir.isEmpty())
-        throw PlatformError(75, m_workDirProblem);
+        throw PlatformError(PathFileAccessError, m_workDirProblem);
     return m_workDir;
 }
 

@@ -116,11 +116,11 @@ bool ReadMailFile(const QString& path, MailRecordTable& records)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(53, file.errorString());
+        throw PlatformError(FileNotFoundError, file.errorString());
     // One byte beyond the limit tells a file that is too long, however long it is.
     QByteArray bytes = file.read(MaxMailFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(57, file.errorString());
+        throw PlatformError(DeviceIoError, file.errorString());
     file.close();
     if (bytes.size() > MaxMailFileBytes)
         throw MailFormatError("the message file is too long");

@@ -16,9 +16,6 @@ namespace kestova {
 
 namespace {
 
-// "Path/File access error", as the other file failures of the program report it.
-constexpr std::uint32_t PathFileAccessError = 75;
-
 [[noreturn]] void fail(const QString& path, int error)
 {
     throw PlatformError(PathFileAccessError,

@@ -30,7 +30,7 @@ bool InstanceGuard::anotherInstanceRunning()
         return false;
     if (m_lock->error() == QLockFile::LockFailedError)
         return true;
-    throw PlatformError(75,
+    throw PlatformError(PathFileAccessError,
         QStringLiteral("The lock file %1 that keeps a second copy of the program from starting "
                        "cannot be created or read.")
             .arg(m_path));

@@ -36,7 +36,7 @@ extern "C" void noteSignal(int signalNumber)
 TerminationSignals::TerminationSignals()
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw PlatformError(67,
+        throw PlatformError(TooManyFilesError,
             QStringLiteral("No pipe for the signals: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
     notePipe.store(m_pipe[1]);

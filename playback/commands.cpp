@@ -112,22 +112,22 @@ void PausePlayback(Run& run)
 
 void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
 {
-    switch (buttonIndex) {
-    case 0:
+    switch (static_cast<PlayerCommand>(buttonIndex)) {
+    case PlayerCommand::PlayFromStart:
         PlayFrom(run, 0);
         return;
-    case 1:
+    case PlayerCommand::PlayOn:
         PlayFrom(run, currentSeconds(run));
         return;
-    case 2:
+    case PlayerCommand::Pause:
         PausePlayback(run);
         return;
-    case 3:
+    case PlayerCommand::SizeMenu:
         popUpSizeMenu(run);
         return;
-    case 4:
+    case PlayerCommand::Quit:
         ShutDown(run);
-    case 5:
+    case PlayerCommand::About:
         // The About window opens beside the running playback, which pauses only for a moment.
         skipFailure([&] { PausePlayback(run); });
         skipFailure([&] { run.frmAbout().show(); });

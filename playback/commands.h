@@ -17,6 +17,16 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus = false);
 // Pauses and shows the play button; a failure stops it and goes to the caller.
 void PausePlayback(Run& run);
 
+// The commands of the player window's buttons, by the index n of the button gp(n).
+enum class PlayerCommand : std::int16_t {
+    PlayFromStart = 0,
+    PlayOn = 1, // from the current position
+    Pause = 2,
+    SizeMenu = 3,
+    Quit = 4,
+    About = 5,
+};
+
 // The command of the released button gp(buttonIndex); other indices do nothing.
 void DoPlayerCommand(Run& run, std::int16_t buttonIndex);
 

@@ -40,7 +40,7 @@ QVariant read(NSOPlay& control, int dispId, QMetaType::Type type)
 {
     QVariant value = control.get(dispId);
     if (!value.convert(QMetaType(type)))
-        throw PlatformError(0x80020005, QStringLiteral("member %1 has no value").arg(dispId));
+        throw PlatformError(TypeMismatchError, QStringLiteral("member %1 has no value").arg(dispId));
     return value;
 }
 

@@ -49,13 +49,13 @@ QByteArray readTranscript(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        throw PlatformError(75, file.errorString());
+        throw PlatformError(PathFileAccessError, file.errorString());
     const bool cut = file.size() > TranscriptTail;
     if (cut)
         file.seek(file.size() - TranscriptTail);
     QByteArray transcript = file.read(TranscriptTail);
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(57, file.errorString());
+        throw PlatformError(DeviceIoError, file.errorString());
     // A line cut at the start is not judged: it is not the line it was.
     return cut ? transcript.mid(transcript.indexOf('\n') + 1) : transcript;
 }

@@ -136,7 +136,7 @@ QWidget* panel(QWidget* window, const QString& name)
 {
     auto* found = window->findChild<QWidget*>(name);
     if (!found)
-        throw PlatformError(0x80020006, QStringLiteral("The window has no panel %1.").arg(name));
+        throw PlatformError(UnknownNameError, QStringLiteral("The window has no panel %1.").arg(name));
     return found;
 }
 
