@@ -64,7 +64,8 @@ int main(int argc, char* argv[])
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
     DesktopServices desktop(run);
-    run.oNSP().setStateListener([&desktop](int state) { desktop.playStateChanged(state); });
+    run.oNSP().setStateListener(
+        [&desktop](PlayState state) { desktop.playStateChanged(static_cast<int>(state)); });
     run.services().programExit = std::make_unique<ProcessExit>([&run, &desktop] {
         desktop.release();
         run.services().player.reset();

@@ -100,8 +100,8 @@ QString ChooseMailFile(Run& run)
 
 void ShutDown(Run& run)
 {
-    skipFailure([&] { run.oNSP().call(dispid::Stop); });
-    skipFailure([&] { run.oNSP().set(dispid::Media, QString()); });
+    skipFailure([&] { run.oNSP().stop(); });
+    skipFailure([&] { run.oNSP().setMedia(QString()); });
     skipFailure([&] { HideVideoWindow(run); });
     skipFailure([&] { run.unloadPlayerWindow(); });
     skipFailure([&] {

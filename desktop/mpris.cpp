@@ -86,8 +86,7 @@ QVariantMap Mpris::metadata() const
                 QVariant::fromValue(QDBusObjectPath("/com/halcyra/KestovaMailPlayer/clip")) },
               { QStringLiteral("xesam:title"), title() } };
     skipFailure([&] {
-        data.insert(QStringLiteral("mpris:length"),
-            qlonglong(m_run.oNSP().get(dispid::Length).toDouble() * 1e6));
+        data.insert(QStringLiteral("mpris:length"), qlonglong(m_run.oNSP().length() * 1e6));
     });
     return data;
 }
@@ -95,8 +94,7 @@ QVariantMap Mpris::metadata() const
 qlonglong Mpris::position() const
 {
     qlonglong microseconds = 0;
-    skipFailure(
-        [&] { microseconds = qlonglong(m_run.oNSP().get(dispid::Position).toDouble() * 1e6); });
+    skipFailure([&] { microseconds = qlonglong(m_run.oNSP().position() * 1e6); });
     return microseconds;
 }
 
@@ -127,7 +125,7 @@ void Mpris::stop()
 {
     QTimer::singleShot(0, this, [this] {
         if (canControlPlayback())
-            skipFailure([&] { m_run.oNSP().call(dispid::Stop); });
+            skipFailure([&] { m_run.oNSP().stop(); });
     });
 }
 

@@ -14,7 +14,6 @@ inline constexpr std::uint32_t FileNotFoundError = 53;
 inline constexpr std::uint32_t DeviceIoError = 57;
 inline constexpr std::uint32_t TooManyFilesError = 67;
 inline constexpr std::uint32_t PathFileAccessError = 75;
-inline constexpr std::uint32_t TypeMismatchError = 0x80020005; // a member read gave no value
 inline constexpr std::uint32_t UnknownNameError = 0x80020006; // no such control on the window
 
 // A failure raised by one of the platform layers (the player control, the settings object, a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariant>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -9,33 +9,64 @@ class QWidget;
 
 namespace kestova {
 
-// The media-player control, addressed by the numeric dispatch ids of its members. Every member
-// may fail; a failure is a PlatformError whose number the callers inspect.
+// The numeric ids of the control's members, for the messages and logs that name a member.
 namespace dispid {
-    inline constexpr int Media = 1026; // set: text, the media to open ("" releases it)
-    inline constexpr int OpenCheckNumber = 1037; // get: 32-bit integer, read once after opening
-    inline constexpr int Length = 1003; // get: double, seconds
-    inline constexpr int OpenCheckText = 1009; // get: text, read once after opening
-    inline constexpr int PictureMeasure1 = 1002; // get: 32-bit integer, 0 with 1001 = no picture
-    inline constexpr int PictureMeasure2 = 1001; // get: 32-bit integer
-    inline constexpr int Position = 1027; // get/set: double, seconds
-    inline constexpr int PlayState = 1031; // get: 0 stopped, 1 paused, 2 playing
-    inline constexpr int DisplaySize = 1032; // set: 0 own size, 1 half, 2 double
-    inline constexpr int Play = 2001;
-    inline constexpr int Pause = 2002;
-    inline constexpr int Stop = 2003;
+inline constexpr int Media = 1026;
+inline constexpr int OpenCheckNumber = 1037;
+inline constexpr int Length = 1003;
+inline constexpr int OpenCheckText = 1009;
+inline constexpr int PictureMeasure1 = 1002;
+inline constexpr int PictureMeasure2 = 1001;
+inline constexpr int Position = 1027;
+inline constexpr int PlayState = 1031;
+inline constexpr int DisplaySize = 1032;
+inline constexpr int Play = 2001;
+inline constexpr int Pause = 2002;
+inline constexpr int Stop = 2003;
 } // namespace dispid
+
+// The control's play state, numbered as the control numbers it.
+enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
+
+// The size at which the picture is shown, numbered as the control numbers it.
+enum class DisplaySize { Own = 0, Half = 1, Double = 2 };
+
+// How many times its own size the picture is shown at.
+inline double DisplayFactor(DisplaySize size)
+{
+    return size == DisplaySize::Half ? 0.5 : size == DisplaySize::Double ? 2.0 : 1.0;
+}
 
 // The error number of a media that does not exist (a missing file, a deleted clip).
 inline constexpr std::uint32_t MediaNotFoundError = 0xC00C001C;
 
+// The media-player control: a method per member the program uses. Every member may fail; a
+// failure is a PlatformError whose number the callers inspect.
 class NSOPlay {
 public:
     virtual ~NSOPlay() = default;
 
-    virtual QVariant get(int dispId) = 0;
-    virtual void set(int dispId, const QVariant& value) = 0;
-    virtual void call(int dispId) = 0;
+    // Opens the media at `location` (a path or URL) and waits until it is open; "" releases
+    // the open media.
+    virtual void setMedia(const QString& location) = 0;
+    // Read once after opening: they fail when no media is open.
+    virtual int openCheckNumber() = 0;
+    virtual QString openCheckText() = 0;
+
+    // Seconds.
+    virtual double length() = 0;
+    virtual double position() = 0;
+    virtual void setPosition(double seconds) = 0;
+    virtual PlayState playState() = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+
+    // The picture's measures: both 0 when the media has no picture.
+    virtual int pictureMeasure1() = 0;
+    virtual int pictureMeasure2() = 0;
+    virtual void setDisplaySize(DisplaySize size) = 0;
 
     // The control's size on its window, in twips: the size at which the picture is shown.
     virtual double width() = 0;
@@ -44,9 +75,9 @@ public:
     // Places the control's picture area on `host` (the video window) at its top left corner.
     virtual void attachView(QWidget* host) = 0;
 
-    // Told the play state (0 stopped, 1 paused, 2 playing) each time a command or the end of
-    // the stream changes it, for the desktop's services; a control may tell nothing.
-    virtual void setStateListener(std::function<void(int state)> listener) { (void)listener; }
+    // Told the play state each time a command or the end of the stream changes it, for the
+    // desktop's services; a control may tell nothing.
+    virtual void setStateListener(std::function<void(PlayState state)> listener) { (void)listener; }
 };
 
 } // namespace kestova

@@ -101,20 +101,6 @@ QString stringProperty(mpv_handle* mpv, const char* name)
     return text;
 }
 
-double displayFactor(int displaySize)
-{
-    return displaySize == 1 ? 0.5 : displaySize == 2 ? 2.0 : 1.0;
-}
-
-std::optional<double> realValue(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 MpvControlSettings MpvControlSettings::fromEnvironment()
@@ -323,7 +309,7 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
         if (m_loaded && end->playlist_entry_id == m_entry && !m_ended) {
             m_requested = currentPosition();
             m_holdRequested = true;
-            setIntent(Intent::Stopped);
+            setIntent(PlayState::Stopped);
             m_ended = true;
         }
         return;
@@ -395,7 +381,7 @@ void MpvPlayerControl::unload()
     m_entry = -1;
     m_loaded = false;
     m_ended = false;
-    setIntent(Intent::Stopped);
+    setIntent(PlayState::Stopped);
     m_duration.reset();
     m_timePos.reset();
     m_seekPending = false;
@@ -561,7 +547,7 @@ void MpvPlayerControl::play()
     requireStream();
     drainEvents();
     setPaused(false);
-    setIntent(Intent::Playing);
+    setIntent(PlayState::Playing);
     forgetEndFlag();
 }
 
@@ -574,19 +560,19 @@ void MpvPlayerControl::pause()
     // settling): hold the position at which it was paused.
     if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
         m_timePos = now;
-    setIntent(Intent::Paused);
+    setIntent(PlayState::Paused);
     holdPosition();
 }
 
-void MpvPlayerControl::setIntent(Intent intent)
+void MpvPlayerControl::setIntent(PlayState intent)
 {
     const bool changed = intent != m_intent;
     m_intent = intent;
     if (changed && m_stateListener)
-        m_stateListener(static_cast<int>(intent));
+        m_stateListener(intent);
 }
 
-void MpvPlayerControl::setStateListener(std::function<void(int)> listener)
+void MpvPlayerControl::setStateListener(std::function<void(PlayState)> listener)
 {
     m_stateListener = std::move(listener);
 }
@@ -601,14 +587,12 @@ void MpvPlayerControl::stop()
         setPaused(true);
         seekTo(0);
     }
-    setIntent(Intent::Stopped);
+    setIntent(PlayState::Stopped);
 }
 
-void MpvPlayerControl::setDisplaySize(const QVariant& value)
+void MpvPlayerControl::setDisplaySize(DisplaySize size)
 {
-    bool ok = false;
-    const int size = value.toInt(&ok);
-    if (!ok || size < 0 || size > 2)
+    if (size != DisplaySize::Own && size != DisplaySize::Half && size != DisplaySize::Double)
         fail(InvalidValueError, QStringLiteral("The display size must be 0, 1 or 2."));
     m_displaySize = size;
     resizeView();
@@ -650,7 +634,7 @@ double MpvPlayerControl::currentPosition()
     const double end = m_duration.value_or(0);
     // The engine reads early right after a seek (even below 0 for sound): hold the set
     // position until playback has passed it.
-    if (m_holdRequested && m_intent == Intent::Playing && !seekPending() && m_timePos
+    if (m_holdRequested && m_intent == PlayState::Playing && !seekPending() && m_timePos
         && *m_timePos >= m_requested)
         m_holdRequested = false;
     double seconds = 0;
@@ -663,23 +647,17 @@ double MpvPlayerControl::currentPosition()
     return std::clamp(seconds, 0.0, end);
 }
 
-int MpvPlayerControl::playState()
+PlayState MpvPlayerControl::playState()
 {
     requireMedia();
     drainEvents();
-    switch (m_intent) {
-    case Intent::Stopped:
-        return 0;
-    case Intent::Paused:
-        return 1;
-    case Intent::Playing:
-        // At the end the engine holds the last picture, paused.
-        return atEnd() ? 1 : 2;
-    }
-    return 0;
+    // At the end the engine holds the last picture, paused.
+    if (m_intent == PlayState::Playing && atEnd())
+        return PlayState::Paused;
+    return m_intent;
 }
 
-double MpvPlayerControl::length() const
+double MpvPlayerControl::knownLength() const
 {
     requireMedia();
     if (!m_duration)
@@ -693,7 +671,7 @@ QSize MpvPlayerControl::shownSize() const
 {
     if (!m_loaded)
         return DesignSize;
-    const double factor = displayFactor(m_displaySize);
+    const double factor = DisplayFactor(m_displaySize);
     return QSize(static_cast<int>(std::lround(m_picture.width() * factor)),
         static_cast<int>(std::lround(m_picture.height() * factor)));
 }
@@ -773,73 +751,48 @@ void MpvPlayerControl::noteShownFrame(const mpv_event& event)
 
 // --- Members ------------------------------------------------------------------------------
 
-QVariant MpvPlayerControl::get(int dispId)
+void MpvPlayerControl::setMedia(const QString& location)
 {
-    switch (dispId) {
-    case dispid::OpenCheckNumber:
-        requireMedia();
-        return static_cast<int>(intProperty(m_mpv, "track-list/count"));
-    case dispid::Length:
-        drainEvents();
-        return length();
-    case dispid::OpenCheckText:
-        requireMedia();
-        return stringProperty(m_mpv, "media-title");
-    case dispid::PictureMeasure1:
-        requireMedia();
-        return m_picture.height();
-    case dispid::PictureMeasure2:
-        requireMedia();
-        return m_picture.width();
-    case dispid::Position:
-        return position();
-    case dispid::PlayState:
-        return playState();
-    default:
-        fail(
-            InvalidValueError, QStringLiteral("The control has no member %1 to read.").arg(dispId));
-    }
+    open(location);
 }
 
-void MpvPlayerControl::set(int dispId, const QVariant& value)
+int MpvPlayerControl::openCheckNumber()
 {
-    switch (dispId) {
-    case dispid::Media:
-        open(value.toString());
-        return;
-    case dispid::Position: {
-        requireStream();
-        const std::optional<double> seconds = realValue(value);
-        if (!seconds)
-            fail(InvalidValueError, QStringLiteral("The position must be a number."));
-        drainEvents();
-        seekTo(*seconds);
-        return;
-    }
-    case dispid::DisplaySize:
-        setDisplaySize(value);
-        return;
-    default:
-        fail(InvalidValueError, QStringLiteral("The control has no member %1 to set.").arg(dispId));
-    }
+    requireMedia();
+    return static_cast<int>(intProperty(m_mpv, "track-list/count"));
 }
 
-void MpvPlayerControl::call(int dispId)
+QString MpvPlayerControl::openCheckText()
 {
-    switch (dispId) {
-    case dispid::Play:
-        play();
-        return;
-    case dispid::Pause:
-        pause();
-        return;
-    case dispid::Stop:
-        stop();
-        return;
-    default:
-        fail(
-            InvalidValueError, QStringLiteral("The control has no member %1 to call.").arg(dispId));
-    }
+    requireMedia();
+    return stringProperty(m_mpv, "media-title");
+}
+
+double MpvPlayerControl::length()
+{
+    drainEvents();
+    return knownLength();
+}
+
+void MpvPlayerControl::setPosition(double seconds)
+{
+    requireStream();
+    if (!std::isfinite(seconds))
+        fail(InvalidValueError, QStringLiteral("The position must be a number."));
+    drainEvents();
+    seekTo(seconds);
+}
+
+int MpvPlayerControl::pictureMeasure1()
+{
+    requireMedia();
+    return m_picture.height();
+}
+
+int MpvPlayerControl::pictureMeasure2()
+{
+    requireMedia();
+    return m_picture.width();
 }
 
 } // namespace kestova

@@ -40,7 +40,7 @@ struct MpvControlSettings {
     static MpvControlSettings fromEnvironment();
 };
 
-// The player control on libmpv: one engine handle, addressed through the member ids.
+// The player control on libmpv: one engine handle behind the control's members.
 class MpvPlayerControl final : public NSOPlay {
 public:
     MpvPlayerControl();
@@ -49,18 +49,27 @@ public:
     MpvPlayerControl(const MpvPlayerControl&) = delete;
     MpvPlayerControl& operator=(const MpvPlayerControl&) = delete;
 
-    QVariant get(int dispId) override;
-    void set(int dispId, const QVariant& value) override;
-    void call(int dispId) override;
+    void setMedia(const QString& location) override;
+    int openCheckNumber() override;
+    QString openCheckText() override;
+    double length() override;
+    double position() override;
+    void setPosition(double seconds) override;
+    PlayState playState() override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    int pictureMeasure1() override;
+    int pictureMeasure2() override;
+    void setDisplaySize(DisplaySize size) override;
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
-    void setStateListener(std::function<void(int)> listener) override;
+    void setStateListener(std::function<void(PlayState)> listener) override;
 
 private:
-    // As the play state numbers them.
-    enum class Intent { Stopped = 0, Paused = 1, Playing = 2 };
-    void setIntent(Intent intent);
+    // What the user asked for last; the play state follows it but for the end of the clip.
+    void setIntent(PlayState intent);
 
     void initialise();
     void createRenderContext();
@@ -84,17 +93,11 @@ private:
     void seekTo(double seconds);
     bool seekPending();
     void holdPosition();
-    void play();
-    void pause();
-    void stop();
-    void setDisplaySize(const QVariant& value);
 
     bool atEnd();
     void forgetEndFlag();
-    double position();
     double currentPosition();
-    int playState();
-    double length() const;
+    double knownLength() const;
 
     QSize shownSize() const;
     void resizeView();
@@ -132,8 +135,8 @@ private:
     bool m_loaded = false;
     std::int64_t m_entry = -1; // the engine's playlist entry of the open media
     bool m_ended = false; // the stream broke off and the engine let the media go
-    Intent m_intent = Intent::Stopped;
-    std::function<void(int)> m_stateListener;
+    PlayState m_intent = PlayState::Stopped;
+    std::function<void(PlayState)> m_stateListener;
     std::optional<double> m_duration;
     std::optional<double> m_timePos;
     bool m_seekPending = false;
@@ -145,7 +148,7 @@ private:
     bool m_holdRequested = false;
     double m_requested = 0;
     QSize m_picture { 0, 0 }; // the picture's own shown size in pixels; empty for sound only
-    int m_displaySize = 0;
+    DisplaySize m_displaySize = DisplaySize::Own;
 };
 
 } // namespace kestova

@@ -39,7 +39,7 @@ namespace {
 
 std::int16_t currentSeconds(Run& run)
 {
-    return WholeSeconds(ReadReal(run.oNSP(), dispid::Position));
+    return WholeSeconds(Finite(run.oNSP().position()));
 }
 
 void takeKeyboardFocus(Run& run)
@@ -76,18 +76,17 @@ void popUpSizeMenu(Run& run)
 void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 {
     skipFailure([&] { playerWindow(run).hs()->setMinimum(0); });
-    skipFailure([&] {
-        playerWindow(run).hs()->setMaximum(SliderUnits(ReadReal(run.oNSP(), dispid::Length)));
-    });
+    skipFailure(
+        [&] { playerWindow(run).hs()->setMaximum(SliderUnits(Finite(run.oNSP().length()))); });
     skipFailure([&] { playerWindow(run).hs()->setSingleStep(1); });
     if (takeFocus)
         skipFailure([&] { takeKeyboardFocus(run); });
     skipFailure([&] { playerWindow(run).gp(1)->hide(); });
     skipFailure([&] { playerWindow(run).gp(2)->show(); });
     if (seconds == 0)
-        skipFailure([&] { run.oNSP().call(dispid::Stop); });
-    skipFailure([&] { run.oNSP().set(dispid::Position, double(seconds)); });
-    skipFailure([&] { run.oNSP().call(dispid::Play); });
+        skipFailure([&] { run.oNSP().stop(); });
+    skipFailure([&] { run.oNSP().setPosition(seconds); });
+    skipFailure([&] { run.oNSP().play(); });
     skipFailure([] { doEvents(); });
     if (!run.gHasVideo) {
         skipFailure([&] { run.frmAudioStream().show(); });
@@ -102,7 +101,7 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 
 void PausePlayback(Run& run)
 {
-    run.oNSP().call(dispid::Pause);
+    run.oNSP().pause();
     FrmZorvel& window = playerWindow(run);
     window.gp(1)->show();
     window.gp(2)->hide();
@@ -143,8 +142,9 @@ void SetDisplaySize(Run& run, std::int16_t sizeCode)
     skipFailure([&] { PausePlayback(run); });
     if (sizeCode >= 1 && sizeCode <= 3) {
         // The size codes of the menu (half, double, own) as the control's display sizes.
-        constexpr int displaySize[] = { 0, 1, 2, 0 };
-        skipFailure([&] { run.oNSP().set(dispid::DisplaySize, displaySize[sizeCode]); });
+        constexpr DisplaySize displaySize[]
+            = { DisplaySize::Own, DisplaySize::Half, DisplaySize::Double, DisplaySize::Own };
+        skipFailure([&] { run.oNSP().setDisplaySize(displaySize[sizeCode]); });
         skipFailure([&] { setTwHeight(&run.frmEventLoop(), run.oNSP().height()); });
         skipFailure([&] { setTwWidth(&run.frmEventLoop(), run.oNSP().width()); });
         skipFailure([&] { CenterForm(&run.frmEventLoop()); });

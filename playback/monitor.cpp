@@ -20,22 +20,11 @@
 
 namespace kestova {
 
-double ReadReal(NSOPlay& control, int dispId)
+double Finite(double reading)
 {
-    bool ok = false;
-    const double value = control.get(dispId).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!std::isfinite(reading))
         throw std::domain_error("the control gave no number");
-    return value;
-}
-
-int ReadInt(NSOPlay& control, int dispId)
-{
-    bool ok = false;
-    const int value = control.get(dispId).toInt(&ok);
-    if (!ok)
-        throw std::domain_error("the control gave no whole number");
-    return value;
+    return reading;
 }
 
 int SliderUnits(double seconds)
@@ -111,19 +100,19 @@ namespace {
 void showState(Run& run, const MonitorValues& values)
 {
     NSOPlay& control = run.oNSP();
-    if (values.state == 0) {
+    if (values.state == PlayState::Stopped) {
         showStatusWord(run, QStringLiteral("Stopped"));
         keepLoudspeaker(run, false);
         return;
     }
     std::optional<double> length;
-    skipFailure([&] { length = ReadReal(control, dispid::Length); });
+    skipFailure([&] { length = Finite(control.length()); });
     if (!length || values.position >= *length) {
-        skipFailure([&] { control.call(dispid::Stop); });
+        skipFailure([&] { control.stop(); });
         return;
     }
     followLength(run, *length);
-    if (values.state == 1) {
+    if (values.state == PlayState::Paused) {
         showStatusWord(run, QStringLiteral("Paused"));
         keepLoudspeaker(run, false);
     } else {
@@ -142,7 +131,8 @@ void showPosition(Run& run, MonitorValues& values)
     }
     // Written on every pass; an unchanged text costs the label nothing.
     skipFailure([&] { playerWindow(run).lblTime()->setText(values.runningTime); });
-    if (std::floor(values.position) != std::floor(values.lastShownPosition) && values.state == 2) {
+    if (std::floor(values.position) != std::floor(values.lastShownPosition)
+        && values.state == PlayState::Playing) {
         skipFailure([&] { playerWindow(run).hs()->setValue(SliderUnits(values.position)); });
         values.lastShownPosition = values.position;
     }
@@ -153,8 +143,8 @@ void showPosition(Run& run, MonitorValues& values)
 void MonitorPass(Run& run, MonitorValues& values)
 {
     NSOPlay& control = run.oNSP();
-    skipFailure([&] { values.position = ReadReal(control, dispid::Position); });
-    skipFailure([&] { values.state = ReadInt(control, dispid::PlayState); });
+    skipFailure([&] { values.position = Finite(control.position()); });
+    skipFailure([&] { values.state = control.playState(); });
     showState(run, values);
     showPosition(run, values);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/nsoplay.h"
+
 #include <QString>
 
 namespace kestova {
 
 class Run;
-class NSOPlay;
 
-// The control's readings as numbers; a value that is not a finite number counts as a failed
-// read, like a member that fails.
-double ReadReal(NSOPlay& control, int dispId);
-int ReadInt(NSOPlay& control, int dispId);
+// A reading of the control that is not a finite number counts as a failed read, like a member
+// that fails: it throws.
+double Finite(double reading);
 
 // Seconds in the position slider's units, tenths of a second, rounded halves to even.
 int SliderUnits(double seconds);
@@ -21,7 +21,7 @@ QString RunningTime(double position);
 // The values the monitor loop keeps from one pass to the next; 0 when it is entered.
 struct MonitorValues {
     double position = 0;
-    int state = 0;
+    PlayState state = PlayState::Stopped;
     double lastShownPosition = 0;
     // The running time last written and the whole seconds it was made from: the text is made
     // anew only when they change.

@@ -35,15 +35,6 @@ QString OpenFailureText()
 
 namespace {
 
-// A value the control gives must be of the kind asked for, or the read fails.
-QVariant read(NSOPlay& control, int dispId, QMetaType::Type type)
-{
-    QVariant value = control.get(dispId);
-    if (!value.convert(QMetaType(type)))
-        throw PlatformError(TypeMismatchError, QStringLiteral("member %1 has no value").arg(dispId));
-    return value;
-}
-
 void reportOpenFailure(Run& run, const std::exception& failure)
 {
     skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
@@ -56,8 +47,8 @@ void reportOpenFailure(Run& run, const std::exception& failure)
 
 bool hasPicture(NSOPlay& control)
 {
-    const int first = read(control, dispid::PictureMeasure1, QMetaType::Int).toInt();
-    const int second = read(control, dispid::PictureMeasure2, QMetaType::Int).toInt();
+    const int first = control.pictureMeasure1();
+    const int second = control.pictureMeasure2();
     return first != 0 || second != 0;
 }
 
@@ -67,10 +58,11 @@ bool OpenMedia(Run& run)
 {
     try {
         NSOPlay& control = run.oNSP();
-        control.set(dispid::Media, run.gMediaPath);
-        read(control, dispid::OpenCheckNumber, QMetaType::Int);
-        read(control, dispid::Length, QMetaType::Double);
-        read(control, dispid::OpenCheckText, QMetaType::QString);
+        control.setMedia(run.gMediaPath);
+        // Read for their failures alone: a media that did not really open fails one of them.
+        control.openCheckNumber();
+        control.length();
+        control.openCheckText();
         run.gMediaOpened = true;
     } catch (const std::exception& failure) {
         reportOpenFailure(run, failure);

@@ -65,7 +65,8 @@ void removeOrFail(const QString& path)
 {
     QFile file(path);
     if (!file.remove())
-        throw PlatformError(FileNotFoundError, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        throw PlatformError(
+            FileNotFoundError, QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
 } // namespace
@@ -340,7 +341,8 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
 {
     QTemporaryFile part(QFileInfo(target).absolutePath() + QStringLiteral("/.kestova-XXXXXX"));
     if (!part.open())
-        throw PlatformError(PathFileAccessError, QStringLiteral("%1: %2").arg(target, part.errorString()));
+        throw PlatformError(
+            PathFileAccessError, QStringLiteral("%1: %2").arg(target, part.errorString()));
     part.close();
     const RemoveOnInterrupt partial(m_run, part.fileName());
     if (!FtpReceive(m_run, m_config, part.fileName(), clip))
@@ -350,7 +352,8 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
     if (std::rename(
             QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData())
         != 0)
-        throw PlatformError(PathFileAccessError, QStringLiteral("%1 cannot be replaced.").arg(target));
+        throw PlatformError(
+            PathFileAccessError, QStringLiteral("%1 cannot be replaced.").arg(target));
     part.setAutoRemove(false);
     return true;
 }

@@ -143,8 +143,8 @@ QString FtpTlsMode(const QString& setting)
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {
-    return scriptOf(
-        config, scriptHead(config, dir) << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
+    return scriptOf(config,
+        scriptHead(config, dir) << "send " + quoted(localName(localPath)) + ' ' + text(remoteName));
 }
 
 FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName)

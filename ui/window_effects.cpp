@@ -136,7 +136,8 @@ QWidget* panel(QWidget* window, const QString& name)
 {
     auto* found = window->findChild<QWidget*>(name);
     if (!found)
-        throw PlatformError(UnknownNameError, QStringLiteral("The window has no panel %1.").arg(name));
+        throw PlatformError(
+            UnknownNameError, QStringLiteral("The window has no panel %1.").arg(name));
     return found;
 }
 

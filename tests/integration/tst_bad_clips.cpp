@@ -47,20 +47,50 @@ public:
         : m_real(std::make_unique<MpvPlayerControl>(MpvControlSettings {}))
     {
     }
-    QVariant get(int dispId) override
+    void setMedia(const QString& location) override
     {
-        return watch([&] { return m_real->get(dispId); });
+        openError.reset();
+        watch([&] { m_real->setMedia(location); });
     }
-    void set(int dispId, const QVariant& value) override
+    int openCheckNumber() override
     {
-        if (dispId == dispid::Media)
-            openError.reset();
-        watch([&] {
-            m_real->set(dispId, value);
-            return QVariant();
-        });
+        return watch([&] { return m_real->openCheckNumber(); });
     }
-    void call(int dispId) override { m_real->call(dispId); }
+    QString openCheckText() override
+    {
+        return watch([&] { return m_real->openCheckText(); });
+    }
+    double length() override
+    {
+        return watch([&] { return m_real->length(); });
+    }
+    double position() override
+    {
+        return watch([&] { return m_real->position(); });
+    }
+    void setPosition(double seconds) override
+    {
+        watch([&] { m_real->setPosition(seconds); });
+    }
+    PlayState playState() override
+    {
+        return watch([&] { return m_real->playState(); });
+    }
+    void play() override { m_real->play(); }
+    void pause() override { m_real->pause(); }
+    void stop() override { m_real->stop(); }
+    int pictureMeasure1() override
+    {
+        return watch([&] { return m_real->pictureMeasure1(); });
+    }
+    int pictureMeasure2() override
+    {
+        return watch([&] { return m_real->pictureMeasure2(); });
+    }
+    void setDisplaySize(DisplaySize size) override
+    {
+        watch([&] { m_real->setDisplaySize(size); });
+    }
     double width() override { return m_real->width(); }
     double height() override { return m_real->height(); }
     void attachView(QWidget* host) override { m_real->attachView(host); }
@@ -68,7 +98,7 @@ public:
     std::optional<std::uint32_t> openError;
 
 private:
-    template <class Member> QVariant watch(Member&& member)
+    template <class Member> auto watch(Member&& member) -> decltype(member())
     {
         try {
             return member();
@@ -652,15 +682,14 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     }
     QVERIFY2(Outcome(outcome) == Outcome::RefusedOrPlays, "a bad media was opened");
     QVERIFY(real.dialogs->messages.isEmpty());
-    QVERIFY(control.get(dispid::Length).toDouble() > 0);
-    control.call(dispid::Play);
-    QVERIFY2(
-        test::pumpUntil([&] { return control.get(dispid::PlayState).toInt() != 2; }, CaseLimitMs),
+    QVERIFY(control.length() > 0);
+    control.play();
+    QVERIFY2(test::pumpUntil([&] { return int(control.playState()) != 2; }, CaseLimitMs),
         "what is left of the clip does not end");
     elapsed.restart();
-    control.call(dispid::Stop);
-    QCOMPARE(control.get(dispid::PlayState).toInt(), 0);
-    control.set(dispid::Media, QString());
+    control.stop();
+    QCOMPARE(control.playState(), PlayState::Stopped);
+    control.setMedia(QString());
     QVERIFY(elapsed.elapsed() < CaseLimitMs);
     ++m_played;
 }

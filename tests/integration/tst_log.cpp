@@ -136,7 +136,7 @@ void TestLog::engineErrorsReachTheLog()
     const QString garbage = clips.garbage();
     const LogCapture log(QString {});
     MpvPlayerControl control(MpvControlSettings {});
-    QVERIFY_THROWS_EXCEPTION(PlatformError, control.set(dispid::Media, garbage));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, control.setMedia(garbage));
     const QList<Logged> lines = log.of(QStringLiteral("kestova.engine"));
     QVERIFY(!lines.isEmpty());
     bool told = false;

@@ -111,7 +111,7 @@ struct Playback {
     FrmZorvel& window() { return *run->gPlayerWindow; }
     QString status() { return window().lblMsg()->text(); }
     QString time() { return window().lblTime()->text(); }
-    double position() { return run->oNSP().get(dispid::Position).toDouble(); }
+    double position() { return run->oNSP().position(); }
 
     // One pass of the monitor loop with its three rounds of event processing.
     void pass()
@@ -269,7 +269,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
     // Playing on to the end: the control is stopped there.
     QVERIFY(p.passUntil([&] { return p.status() == QLatin1String("Stopped"); }, 15000));
     QVERIFY(p.times.contains(QStringLiteral("00:05")));
-    QCOMPARE(p.run->oNSP().get(dispid::PlayState).toInt(), 0);
+    QCOMPARE(p.run->oNSP().playState(), PlayState::Stopped);
     QVERIFY(p.statuses.contains(QStringLiteral("Playing")));
     // The pause button stays after the end.
     QVERIFY(!p.window().gp(2)->isHidden());

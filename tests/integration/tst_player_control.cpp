@@ -38,11 +38,11 @@ constexpr double AudioLength = 5.015;
 
 double position(NSOPlay& control)
 {
-    return control.get(dispid::Position).toDouble();
+    return control.position();
 }
 int state(NSOPlay& control)
 {
-    return control.get(dispid::PlayState).toInt();
+    return int(control.playState());
 }
 
 // What a run of members gives: states, positions in whole seconds, shown widths, failures.
@@ -56,28 +56,28 @@ QStringList observe(NSOPlay& control, const QString& media)
                     .arg(std::floor(position(control)))
                     .arg(control.width());
     };
-    control.set(dispid::Media, media);
+    control.setMedia(media);
     look("opened");
-    control.set(dispid::Position, 3.0);
+    control.setPosition(3.0);
     look("set to 3 s while stopped");
-    control.call(dispid::Play);
+    control.play();
     seen << QStringLiteral("playing: state %1").arg(state(control));
-    control.call(dispid::Pause);
+    control.pause();
     look("paused");
-    control.call(dispid::Stop);
+    control.stop();
     look("stopped");
-    control.call(dispid::Pause);
+    control.pause();
     look("paused while stopped");
-    control.set(dispid::Position, 60.0);
+    control.setPosition(60.0);
     seen << QStringLiteral("set beyond the end: at %1 s").arg(position(control));
-    control.set(dispid::DisplaySize, 2);
+    control.setDisplaySize(DisplaySize::Double);
     look("double size");
     try {
-        control.set(dispid::DisplaySize, 3);
+        control.setDisplaySize(static_cast<DisplaySize>(3));
     } catch (const PlatformError&) {
         seen << QStringLiteral("display size 3 refused");
     }
-    control.set(dispid::DisplaySize, 1);
+    control.setDisplaySize(DisplaySize::Half);
     look("half size");
     return seen;
 }
@@ -174,13 +174,13 @@ private Q_SLOTS:
         QFETCH(QString, media);
         auto control = makeControl();
         QCOMPARE(openError(*control, media), 0u);
-        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
-        QVERIFY(control->get(dispid::OpenCheckNumber).toInt() > 0);
-        QVERIFY(!control->get(dispid::OpenCheckText).toString().trimmed().isEmpty());
+        QCOMPARE(control->length(), VideoLength);
+        QVERIFY(control->openCheckNumber() > 0);
+        QVERIFY(!control->openCheckText().trimmed().isEmpty());
         QCOMPARE(state(*control), 0);
         QCOMPARE(position(*control), 0.0);
-        QCOMPARE(control->get(dispid::PictureMeasure2).toInt(), 320);
-        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 240);
+        QCOMPARE(control->pictureMeasure2(), 320);
+        QCOMPARE(control->pictureMeasure1(), 240);
     }
 
     void shownSizeFollowsDisplaySize_data()
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QWidget host;
         control->attachView(&host);
         QCOMPARE(openError(*control, clip(name)), 0u);
-        control->set(dispid::DisplaySize, displaySize);
+        control->setDisplaySize(static_cast<DisplaySize>(displaySize));
         QCOMPARE(control->width(), shown.width() * TwipsPerPixel);
         QCOMPARE(control->height(), shown.height() * TwipsPerPixel);
         auto* view = host.findChild<QWidget*>(QStringLiteral("oNSP"));
@@ -218,7 +218,8 @@ private Q_SLOTS:
     {
         auto control = makeControl();
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, control->set(dispid::DisplaySize, 3));
+        QVERIFY_THROWS_EXCEPTION(
+            PlatformError, control->setDisplaySize(static_cast<DisplaySize>(3)));
         QCOMPARE(control->width(), 320 * TwipsPerPixel);
     }
 
@@ -226,9 +227,9 @@ private Q_SLOTS:
     {
         auto control = makeControl();
         QCOMPARE(openError(*control, clip("audio.asf")), 0u);
-        QCOMPARE(control->get(dispid::Length).toDouble(), AudioLength);
-        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 0);
-        QCOMPARE(control->get(dispid::PictureMeasure2).toInt(), 0);
+        QCOMPARE(control->length(), AudioLength);
+        QCOMPARE(control->pictureMeasure1(), 0);
+        QCOMPARE(control->pictureMeasure2(), 0);
         QCOMPARE(control->width(), 0.0);
         QCOMPARE(control->height(), 0.0);
     }
@@ -278,8 +279,8 @@ private Q_SLOTS:
         QVERIFY(elapsed.elapsed() < 10000);
         QVERIFY(number != 0);
         QCOMPARE(number == MediaNotFoundError, notFound);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, control->get(dispid::Length));
-        QVERIFY_THROWS_EXCEPTION(PlatformError, control->call(dispid::Play));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->length());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->play());
     }
 
     void hungOpenEndsAfterTheLimit_data()
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(elapsed.elapsed() >= 2000);
         QVERIFY(elapsed.elapsed() < 10000);
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
-        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
+        QCOMPARE(control->length(), VideoLength);
     }
 
     // Releasing the media and opening it again (as a second message would) gives the same clip.
@@ -309,14 +310,14 @@ private Q_SLOTS:
     {
         auto control = makeControl();
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
-        control->set(dispid::Media, QString());
-        QVERIFY_THROWS_EXCEPTION(PlatformError, control->get(dispid::Position));
-        control->call(dispid::Stop);
+        control->setMedia(QString());
+        QVERIFY_THROWS_EXCEPTION(PlatformError, control->position());
+        control->stop();
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
-        QCOMPARE(control->get(dispid::Length).toDouble(), VideoLength);
+        QCOMPARE(control->length(), VideoLength);
         QCOMPARE(openError(*control, clip("audio.asf")), 0u);
-        QCOMPARE(control->get(dispid::Length).toDouble(), AudioLength);
-        QCOMPARE(control->get(dispid::PictureMeasure1).toInt(), 0);
+        QCOMPARE(control->length(), AudioLength);
+        QCOMPARE(control->pictureMeasure1(), 0);
     }
 
     void stopThenSetPositionThenPlayResumesThere_data()
@@ -339,16 +340,16 @@ private Q_SLOTS:
         QWidget host;
         control->attachView(&host);
         QCOMPARE(openError(*control, media), 0u);
-        control->call(dispid::Play);
+        control->play();
         QVERIFY(pumpUntil([&] { return position(*control) > 0.5; }, 5000));
         QCOMPARE(state(*control), 2);
-        control->call(dispid::Stop);
+        control->stop();
         QCOMPARE(state(*control), 0);
         QCOMPARE(position(*control), 0.0);
-        control->set(dispid::Position, 3.0);
+        control->setPosition(3.0);
         QCOMPARE(position(*control), 3.0);
         QCOMPARE(state(*control), 0);
-        control->call(dispid::Play);
+        control->play();
         const double first = position(*control);
         QVERIFY(first >= 3.0 && first < 3.5);
         double lowest = 10;
@@ -360,7 +361,7 @@ private Q_SLOTS:
             5000));
         QVERIFY(lowest >= 3.0);
         QCOMPARE(state(*control), 2);
-        control->call(dispid::Pause);
+        control->pause();
         QCOMPARE(state(*control), 1);
         const double paused = position(*control);
         pumpUntil([] { return false; }, 200);
@@ -384,15 +385,15 @@ private Q_SLOTS:
         QFETCH(double, length);
         auto control = makeControl();
         QCOMPARE(openError(*control, clip(name)), 0u);
-        control->set(dispid::Position, 4.0);
-        control->call(dispid::Play);
+        control->setPosition(4.0);
+        control->play();
         QVERIFY(pumpUntil([&] { return state(*control) != 2; }, 8000));
         QCOMPARE(state(*control), 1);
         QCOMPARE(position(*control), length);
-        control->call(dispid::Stop);
+        control->stop();
         QCOMPARE(state(*control), 0);
         QCOMPARE(position(*control), 0.0);
-        control->call(dispid::Play);
+        control->play();
         QVERIFY(pumpUntil([&] { return position(*control) > 0.2; }, 5000));
         QVERIFY(position(*control) < 2.0);
         QCOMPARE(state(*control), 2);
@@ -403,11 +404,10 @@ private Q_SLOTS:
     {
         auto control = makeControl();
         QCOMPARE(openError(*control, clip("truncated.asf")), 0u);
-        QVERIFY(control->get(dispid::Length).toDouble() > 0);
-        control->call(dispid::Play);
-        QVERIFY(pumpUntil(
-            [&] { return position(*control) >= control->get(dispid::Length).toDouble(); }, 10000));
-        control->call(dispid::Stop);
+        QVERIFY(control->length() > 0);
+        control->play();
+        QVERIFY(pumpUntil([&] { return position(*control) >= control->length(); }, 10000));
+        control->stop();
         QCOMPARE(state(*control), 0);
     }
 
@@ -419,7 +419,7 @@ private Q_SLOTS:
             auto host = std::make_unique<QWidget>();
             control->attachView(host.get());
             QCOMPARE(openError(*control, clip("video.asf")), 0u);
-            control->call(dispid::Play);
+            control->play();
             pumpUntil([&] { return position(*control) > 0.3; }, 5000);
             control.reset();
             QVERIFY(!host->findChild<QWidget*>(QStringLiteral("oNSP")));
@@ -428,7 +428,7 @@ private Q_SLOTS:
         auto host = std::make_unique<QWidget>();
         control->attachView(host.get());
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
-        control->call(dispid::Play);
+        control->play();
         host.reset();
         QVERIFY(pumpUntil([&] { return position(*control) > 0.5; }, 5000));
     }
@@ -439,7 +439,7 @@ private Q_SLOTS:
     {
         auto real = makeControl();
         test::ScriptedControl scripted;
-        scripted.length = VideoLength;
+        scripted.clipLength = VideoLength;
         QCOMPARE(observe(scripted, clip("video.asf")), observe(*real, clip("video.asf")));
     }
 

@@ -309,7 +309,7 @@ void TestProductionServers::streaming()
     const auto control = makeControl(20, false);
     QCOMPARE(openError(*control, location), found ? 0u : MediaNotFoundError);
     if (found)
-        QVERIFY(control->get(dispid::Length).toDouble() > 4.9);
+        QVERIFY(control->length() > 4.9);
 }
 
 // A message whose clip the web server answers with 404 tells the recipient it was deleted.

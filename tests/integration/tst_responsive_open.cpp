@@ -76,7 +76,7 @@ private Q_SLOTS:
             window.update();
             if (secondOpen == 0) {
                 try {
-                    control->set(dispid::Media, m_clips->video());
+                    control->setMedia(m_clips->video());
                 } catch (const PlatformError& failure) {
                     secondOpen = failure.number();
                 }
@@ -88,7 +88,7 @@ private Q_SLOTS:
         elapsed.start();
         std::uint32_t error = 0;
         try {
-            control->set(dispid::Media, media);
+            control->setMedia(media);
         } catch (const PlatformError& failure) {
             error = failure.number();
         }
@@ -102,7 +102,7 @@ private Q_SLOTS:
             QVERIFY(window.paints - paintsBefore >= 5);
             QCOMPARE(secondOpen, InvalidValueError);
         } else {
-            QCOMPARE(control->get(dispid::Length).toDouble(), 5.092);
+            QCOMPARE(control->length(), 5.092);
         }
     }
 

@@ -74,7 +74,7 @@ struct PlayingRun {
     }
     NSOPlay& control() { return run->oNSP(); }
     FrmEventLoop& window() { return run->frmEventLoop(); }
-    double position() { return control().get(dispid::Position).toDouble(); }
+    double position() { return control().position(); }
     // The engine's own drawing shows only on the screen; a software-rendered picture shows in
     // the widget as well, and that is what is looked at then.
     QImage picture()
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(playing.engineWindow(), engineWindow);
         const QRect expected(480, 392, 320, 240);
         QCOMPARE(playing.window().geometry(), expected);
-        playing.control().call(dispid::Play);
+        playing.control().play();
         QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
         pumpFor(200);
         const QImage first = playing.picture();
@@ -157,12 +157,12 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         PlayingRun playing(programDir.path(), m_clips->video(), engineWindow);
         QVERIFY(playing.opened);
-        playing.control().set(dispid::DisplaySize, 2);
+        playing.control().setDisplaySize(DisplaySize::Double);
         setTwHeight(&playing.window(), playing.control().height());
         setTwWidth(&playing.window(), playing.control().width());
         CenterForm(&playing.window());
         QCOMPARE(playing.window().geometry(), QRect(320, 272, 640, 480));
-        playing.control().call(dispid::Play);
+        playing.control().play();
         QVERIFY(pumpUntil([&] { return playing.position() > 1.0; }, 5000));
         pumpFor(200);
         const QImage shown = playing.picture();
@@ -183,13 +183,13 @@ private Q_SLOTS:
         host->resize(320, 240);
         control->attachView(host.get());
         host->show();
-        control->set(dispid::Media, m_clips->video());
-        control->call(dispid::Play);
-        QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.3; }, 5000));
+        control->setMedia(m_clips->video());
+        control->play();
+        QVERIFY(pumpUntil([&] { return control->position() > 0.3; }, 5000));
         QVERIFY(
             host->findChild<QWidget*>(QStringLiteral("oNSP"))->testAttribute(Qt::WA_NativeWindow));
         host.reset();
-        QVERIFY(pumpUntil([&] { return control->get(dispid::Position).toDouble() > 0.8; }, 5000));
+        QVERIFY(pumpUntil([&] { return control->position() > 0.8; }, 5000));
         control.reset();
     }
 

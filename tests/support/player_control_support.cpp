@@ -16,7 +16,7 @@ std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout, bool video)
 std::uint32_t openError(NSOPlay& control, const QString& media)
 {
     try {
-        control.set(dispid::Media, media);
+        control.setMedia(media);
         return 0;
     } catch (const PlatformError& failure) {
         return failure.number();

@@ -60,87 +60,117 @@ QAction* ScriptedDialogs::popupMenu(QMenu* menu, const QPoint&)
     return menu->findChild<QAction*>(*choice);
 }
 
-static void failIfScripted(const QSet<int>& failing, int dispId)
+void ScriptedControl::failIfScripted(int dispId) const
 {
     if (failing.contains(dispId))
         throw PlatformError(
             0x80020009, QStringLiteral("scripted failure of member %1").arg(dispId));
 }
 
-QVariant ScriptedControl::get(int dispId)
+void ScriptedControl::called(int dispId)
 {
-    failIfScripted(failing, dispId);
-    switch (dispId) {
-    case dispid::OpenCheckNumber:
-        return 0;
-    case dispid::Length:
-        return length;
-    case dispid::OpenCheckText:
-        return QStringLiteral(" scripted ");
-    case dispid::PictureMeasure1:
-        return pictureHeight;
-    case dispid::PictureMeasure2:
-        return pictureWidth;
-    case dispid::Position:
-        return position;
-    case dispid::PlayState:
-        return state;
-    default:
-        throw PlatformError(0x80020003, QStringLiteral("no member %1").arg(dispId));
-    }
-}
-
-void ScriptedControl::set(int dispId, const QVariant& value)
-{
-    failIfScripted(failing, dispId);
-    sets.append({ dispId, value });
-    switch (dispId) {
-    case dispid::Media:
-        media = value.toString();
-        if (missing.contains(media))
-            throw PlatformError(MediaNotFoundError, QStringLiteral("not found"));
-        if (unplayable.contains(media))
-            throw PlatformError(0xC00D1197, QStringLiteral("cannot play"));
-        position = 0;
-        state = 0;
-        return;
-    case dispid::Position:
-        position = std::clamp(value.toDouble(), 0.0, length);
-        return;
-    case dispid::DisplaySize:
-        if (value.toInt() < 0 || value.toInt() > 2)
-            throw PlatformError(0x80070057, QStringLiteral("display size %1").arg(value.toInt()));
-        displaySize = value.toInt();
-        return;
-    default:
-        throw PlatformError(0x80020003, QStringLiteral("no member %1").arg(dispId));
-    }
-}
-
-void ScriptedControl::call(int dispId)
-{
-    failIfScripted(failing, dispId);
+    failIfScripted(dispId);
     calls.append(dispId);
-    switch (dispId) {
-    case dispid::Play:
-        state = 2;
-        return;
-    case dispid::Pause:
-        state = 1;
-        return;
-    case dispid::Stop:
-        state = 0;
-        position = 0;
-        return;
-    default:
-        throw PlatformError(0x80020003, QStringLiteral("no member %1").arg(dispId));
-    }
+}
+
+void ScriptedControl::setTo(int dispId, const QVariant& value)
+{
+    failIfScripted(dispId);
+    sets.append({ dispId, value });
+}
+
+void ScriptedControl::setMedia(const QString& location)
+{
+    setTo(dispid::Media, location);
+    media = location;
+    if (missing.contains(media))
+        throw PlatformError(MediaNotFoundError, QStringLiteral("not found"));
+    if (unplayable.contains(media))
+        throw PlatformError(0xC00D1197, QStringLiteral("cannot play"));
+    clipPosition = 0;
+    state = 0;
+}
+
+int ScriptedControl::openCheckNumber()
+{
+    failIfScripted(dispid::OpenCheckNumber);
+    return 0;
+}
+
+QString ScriptedControl::openCheckText()
+{
+    failIfScripted(dispid::OpenCheckText);
+    return QStringLiteral(" scripted ");
+}
+
+double ScriptedControl::length()
+{
+    failIfScripted(dispid::Length);
+    return clipLength;
+}
+
+double ScriptedControl::position()
+{
+    failIfScripted(dispid::Position);
+    return clipPosition;
+}
+
+void ScriptedControl::setPosition(double seconds)
+{
+    setTo(dispid::Position, seconds);
+    clipPosition = std::clamp(seconds, 0.0, clipLength);
+}
+
+PlayState ScriptedControl::playState()
+{
+    failIfScripted(dispid::PlayState);
+    return static_cast<PlayState>(state);
+}
+
+void ScriptedControl::play()
+{
+    called(dispid::Play);
+    state = 2;
+}
+
+void ScriptedControl::pause()
+{
+    called(dispid::Pause);
+    state = 1;
+}
+
+void ScriptedControl::stop()
+{
+    called(dispid::Stop);
+    state = 0;
+    clipPosition = 0;
+}
+
+int ScriptedControl::pictureMeasure1()
+{
+    failIfScripted(dispid::PictureMeasure1);
+    return pictureHeight;
+}
+
+int ScriptedControl::pictureMeasure2()
+{
+    failIfScripted(dispid::PictureMeasure2);
+    return pictureWidth;
+}
+
+void ScriptedControl::setDisplaySize(DisplaySize size)
+{
+    const int code = static_cast<int>(size);
+    setTo(dispid::DisplaySize, code);
+    if (code < 0 || code > 2)
+        throw PlatformError(0x80070057, QStringLiteral("display size %1").arg(code));
+    displaySize = code;
 }
 
 static double scaled(int pixels, int displaySize)
 {
-    const double factor = displaySize == 1 ? 0.5 : displaySize == 2 ? 2.0 : 1.0;
-    return std::round(pixels * factor) * TwipsPerPixel;
+    return std::round(pixels * DisplayFactor(static_cast<DisplaySize>(displaySize)))
+        * TwipsPerPixel;
 }
 
 double ScriptedControl::width()

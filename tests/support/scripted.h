@@ -79,20 +79,31 @@ private:
     }
 };
 
-// The player control as a script: a clip of `length` seconds whose position advances only when
-// the test says so. Members listed in `failing` throw.
+// The player control as a script: a clip of `clipLength` seconds whose position advances only when
+// the test says so. Members whose ids are listed in `failing` throw; the calls and sets are
+// kept by member id, in their order.
 class ScriptedControl final : public NSOPlay {
 public:
-    QVariant get(int dispId) override;
-    void set(int dispId, const QVariant& value) override;
-    void call(int dispId) override;
+    void setMedia(const QString& location) override;
+    int openCheckNumber() override;
+    QString openCheckText() override;
+    double length() override;
+    double position() override;
+    void setPosition(double seconds) override;
+    PlayState playState() override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    int pictureMeasure1() override;
+    int pictureMeasure2() override;
+    void setDisplaySize(DisplaySize size) override;
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
 
     // What the media opens to; an open of a path in `missing` fails with MediaNotFoundError,
     // one in `unplayable` with another number.
-    double length = 5.0;
+    double clipLength = 5.0;
     int pictureWidth = 320;
     int pictureHeight = 240;
     QSet<QString> missing;
@@ -100,13 +111,19 @@ public:
 
     QSet<int> failing;
     QString media;
-    double position = 0;
+    double clipPosition = 0;
     int state = 0;
     int displaySize = 0;
     QList<int> calls;
     QList<QPair<int, QVariant>> sets;
     // The video window the picture area was placed on.
     QPointer<QWidget> host;
+
+private:
+    // Throws when the member is listed in `failing`.
+    void failIfScripted(int dispId) const;
+    void called(int dispId);
+    void setTo(int dispId, const QVariant& value);
 };
 
 // A run with scripted services and a temporary program folder.

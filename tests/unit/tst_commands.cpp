@@ -36,7 +36,7 @@ struct Playing {
         run->gHasVideo = true;
         run->gMediaPath = QStringLiteral("clip.asf");
         run->gPlayerWindow = &run->frmZorvel();
-        run.control->length = 95;
+        run.control->clipLength = 95;
     }
     FrmZorvel& window() { return *run->gPlayerWindow; }
     // The position the last command gave the control.
@@ -114,7 +114,7 @@ void TestCommands::resumeAtRoundedSecond()
 {
     QFETCH(double, paused);
     Playing p;
-    p.run.control->position = paused;
+    p.run.control->clipPosition = paused;
     DoPlayerCommand(*p.run, 2);
     QVERIFY(p.playButtonShown());
     DoPlayerCommand(*p.run, 1);
@@ -126,7 +126,7 @@ void TestCommands::resumeAtRoundedSecond()
 void TestCommands::playFromStartStopsFirst()
 {
     Playing p;
-    p.run.control->position = 40;
+    p.run.control->clipPosition = 40;
     p.run.control->state = 2;
     DoPlayerCommand(*p.run, 0);
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Stop, dispid::Play }));
@@ -146,7 +146,7 @@ void TestCommands::playFromRangesSlider()
     QCOMPARE(hs->singleStep(), 1);
     QVERIFY(p.pauseButtonShown());
     // The range is ten times the length, rounded.
-    p.run.control->length = 5.05;
+    p.run.control->clipLength = 5.05;
     PlayFrom(*p.run, 0);
     QCOMPARE(hs->maximum(), 50);
 }
@@ -164,10 +164,10 @@ void TestCommands::playFromSkipsFailingSteps()
     // Without a bound player window every step that needs it is skipped, the rest runs.
     test::TestRun unbound;
     unbound->monitorRunning = true;
-    unbound.control->length = 95;
+    unbound.control->clipLength = 95;
     PlayFrom(*unbound, 7);
     QCOMPARE(unbound.control->calls, QList<int> { dispid::Play });
-    QCOMPARE(unbound.control->position, 7.0);
+    QCOMPARE(unbound.control->clipPosition, 7.0);
 }
 
 void TestCommands::pauseShowsPlayButton()
@@ -204,7 +204,7 @@ void TestCommands::aboutKeepsPlaying()
     Playing p;
     PlayFrom(*p.run, 0);
     p.run.control->calls.clear();
-    p.run.control->position = 12.6;
+    p.run.control->clipPosition = 12.6;
     DoPlayerCommand(*p.run, 5);
     QVERIFY(p.run->isAboutLoaded());
     QVERIFY(p.run->frmAbout().isVisible());
@@ -241,7 +241,7 @@ void TestCommands::sizeMenu()
     Playing p;
     p.window().show();
     p.run.control->displaySize = 1;
-    p.run.control->position = 13.5;
+    p.run.control->clipPosition = 13.5;
     p.run.dialogs->menuAnswers = { item };
     DoPlayerCommand(*p.run, 3);
 

@@ -22,7 +22,7 @@ struct Monitored {
     {
         run->gPlayerWindow = &run->frmZorvel();
         run->gPlayerWindow->hs()->setRange(0, 950);
-        run.control->length = 95;
+        run.control->clipLength = 95;
     }
     FrmZorvel& window() { return *run->gPlayerWindow; }
     QString status() { return window().lblMsg()->text(); }
@@ -30,7 +30,7 @@ struct Monitored {
     int slider() { return window().hs()->value(); }
     void at(double position, int state)
     {
-        run.control->position = position;
+        run.control->clipPosition = position;
         run.control->state = state;
         MonitorPass(*run, values);
     }
@@ -112,7 +112,7 @@ void TestMonitor::pass()
     QFETCH(bool, stream);
 
     Monitored m;
-    m.run.control->length = length;
+    m.run.control->clipLength = length;
     m.run->gHasVideo = true;
     m.run->gIsStream = stream;
     if (readable & NoPosition)
@@ -196,7 +196,7 @@ void TestMonitor::sliderRangeFollowsAGrowingLength()
         { 4.0, 2.3, 0, 30 }, // stopped: the length is not read
     };
     for (const Step& step : steps) {
-        m.run.control->length = step.length;
+        m.run.control->clipLength = step.length;
         m.at(step.position, step.state);
         QCOMPARE(m.window().hs()->maximum(), step.maximum);
     }
@@ -208,11 +208,11 @@ void TestMonitor::endOfClipStopsUntilControlReportsStop()
 {
     Monitored m;
     m.run->gHasVideo = true;
-    m.run.control->length = 5;
+    m.run.control->clipLength = 5;
     m.at(4.2, 2);
     QCOMPARE(m.status(), "Playing");
     // At the end the status word stays while the loop asks for a stop on every pass.
-    m.run.control->position = 5.0;
+    m.run.control->clipPosition = 5.0;
     m.run.control->failing << dispid::Stop;
     MonitorPass(*m.run, m.values);
     MonitorPass(*m.run, m.values);
@@ -268,7 +268,7 @@ void TestMonitor::secondCallReturnsAtOnce()
     Monitored m;
     m.run->monitorRunning = true;
     m.run.control->state = 2;
-    m.run.control->position = 3;
+    m.run.control->clipPosition = 3;
     MonitorPlayback(*m.run);
     QCOMPARE(m.status(), "Loading...");
     QCOMPARE(m.time(), "");

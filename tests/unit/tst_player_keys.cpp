@@ -27,8 +27,8 @@ struct Playing {
         run->gHasVideo = true;
         run->gMediaPath = QStringLiteral("clip.asf");
         run->gPlayerWindow = &run->frmZorvel();
-        run.control->length = 95;
-        run.control->position = 12.6;
+        run.control->clipLength = 95;
+        run.control->clipPosition = 12.6;
         run.control->state = 2;
         PreparePlayerWindow(*run);
         window().gp(1)->hide();
