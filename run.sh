@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The project's two commands:
-#   ./run.sh test   install what is missing, build (Debug, sanitizers on) and run every test
+#   ./run.sh test   install what is missing, build (Debug, sanitizers on; and Release with warnings
+#                   as errors) and run every test
 #   ./run.sh demo   install what is missing, build (Release) and play a sample message
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,6 +39,9 @@ run_tests() {
     # The production FTP servers and nginx that the Post Office tests start.
     "$root/tools/ci/test-servers.sh"
     build dev
+    # Optimised code warns where debug code does not: everything is built once more as
+    # Release, warnings as errors, before the tests run.
+    build release-check
     ctest --preset dev "$@"
 }
 

@@ -33,10 +33,11 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString&, bool)
 
 template <class T> static std::optional<QString> take(std::deque<T>& answers)
 {
-    if (answers.empty())
-        return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
+    std::optional<QString> answer;
+    if (!answers.empty()) {
+        answer = std::move(answers.front());
+        answers.pop_front();
+    }
     return answer;
 }
 
