@@ -1,7 +1,8 @@
 #include "app/startup.h"
 
 #include "app/run.h"
-#include "build_settings.h"
+#include "core/texts.h"
+#include "mail/input_kind.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -19,53 +20,6 @@
 #include "ui/frm_zorvel.h"
 
 namespace kestova {
-
-QString ProgramTitle()
-{
-    return QStringLiteral("Kestova Mail Player");
-}
-
-QString UnsupportedFileMessage()
-{
-    return QStringLiteral("You have tried to view a file type that \r\n"
-                          "is not supported by Kestova Mail Player.\r\n\r\n"
-                          "To upgrade to Kestova Viewer, \r\n"
-                          "the all-in-one video viewer for the Internet,\r\n"
-                          "go to Halcyra Software's web site at \r\n"
-                          "http://")
-        + QString::fromUtf8(build::WebSiteAddress);
-}
-
-QString CorruptFileMessage()
-{
-    return QStringLiteral("The Kestova Mail file is corrupt and cannot be played.\r\n"
-                          "Please have the sender resend the Kestova Mail.");
-}
-
-QString FileDoesNotExistMessage()
-{
-    return QStringLiteral("The filename you selected does not exist.  Please select another file.");
-}
-
-QString ApplicationErrorMessage(const QString& description)
-{
-    return QStringLiteral("An error has occurred in the application -- \r\n\r\n") + description;
-}
-
-QString LastThreeUpper(const QString& path)
-{
-    return path.right(3).toUpper();
-}
-
-InputKind KindOf(const QString& path)
-{
-    const QString last = LastThreeUpper(path);
-    if (last == QLatin1String("ASF"))
-        return InputKind::Stream;
-    if (last == QLatin1String("KTW"))
-        return InputKind::Message;
-    return InputKind::Unsupported;
-}
 
 void ShowVideoWindow(Run& run)
 {

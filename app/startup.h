@@ -6,14 +6,6 @@ namespace kestova {
 
 class Run;
 
-enum class InputKind { Stream, Message, Unsupported };
-
-// The kind of input, by the last three characters of the path, upper-cased.
-InputKind KindOf(const QString& path);
-
-// The last three characters of a path, upper-cased; a shorter path whole.
-QString LastThreeUpper(const QString& path);
-
 // The program's start: never returns; the run ends in ShutDown or another end of the program.
 [[noreturn]] void StartUp(Run& run, const QString& commandLine);
 
@@ -26,12 +18,5 @@ QString ChooseMailFile(Run& run);
 
 void ShowVideoWindow(Run& run);
 void HideVideoWindow(Run& run);
-
-// The texts of this part, as the user sees them.
-QString UnsupportedFileMessage();
-QString CorruptFileMessage();
-QString FileDoesNotExistMessage();
-QString ApplicationErrorMessage(const QString& description);
-QString ProgramTitle();
 
 } // namespace kestova

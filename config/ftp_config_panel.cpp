@@ -1,9 +1,9 @@
 #include "config/ftp_config_panel.h"
 
 #include "app/run.h"
-#include "app/startup.h"
 #include "build_settings.h"
 #include "config/settings_store.h"
+#include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/naming.h"

@@ -1,8 +1,8 @@
 #include "playback/open_media.h"
 
 #include "app/run.h"
-#include "app/startup.h"
 #include "build_settings.h"
+#include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"

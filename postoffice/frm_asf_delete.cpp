@@ -1,8 +1,8 @@
 #include "postoffice/frm_asf_delete.h"
 
 #include "app/run.h"
-#include "app/startup.h"
 #include "config/ftp_config_panel.h"
+#include "core/texts.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"

@@ -2,6 +2,8 @@
 
 #include "app/run.h"
 #include "app/startup.h"
+#include "core/texts.h"
+#include "mail/input_kind.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"

@@ -10,7 +10,6 @@
 // links planted under the working files' names, a Save As answer naming the program's own
 // files, shared folders for the working files and the lock, and signals during a transfer.
 
-#include "app/startup.h"
 #include "build_settings.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"

@@ -1,7 +1,6 @@
 // The player window: its size and place, its controls, PreparePlayerWindow, the buttons'
 // release rule through the window system, the drag by the face and the button handler's report.
 #include "app/run.h"
-#include "app/startup.h"
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
 #include "tests/support/scripted.h"

@@ -2,8 +2,8 @@
 // load, the configuration check, and the three actions with their reports and the files they
 // leave behind.
 
-#include "app/startup.h"
 #include "config/ftp_config_panel.h"
+#include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
