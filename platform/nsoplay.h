@@ -9,22 +9,6 @@ class QWidget;
 
 namespace kestova {
 
-// The numeric ids of the control's members, for the messages and logs that name a member.
-namespace dispid {
-inline constexpr int Media = 1026;
-inline constexpr int OpenCheckNumber = 1037;
-inline constexpr int Length = 1003;
-inline constexpr int OpenCheckText = 1009;
-inline constexpr int PictureMeasure1 = 1002;
-inline constexpr int PictureMeasure2 = 1001;
-inline constexpr int Position = 1027;
-inline constexpr int PlayState = 1031;
-inline constexpr int DisplaySize = 1032;
-inline constexpr int Play = 2001;
-inline constexpr int Pause = 2002;
-inline constexpr int Stop = 2003;
-} // namespace dispid
-
 // The control's play state, numbered as the control numbers it.
 enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 

@@ -21,6 +21,27 @@
 #include <memory>
 #include <optional>
 
+namespace kestova {
+
+// The control's historical member ids, by which the scripted control keeps its record of calls
+// and names the members that are to fail.
+namespace dispid {
+inline constexpr int Media = 1026;
+inline constexpr int OpenCheckNumber = 1037;
+inline constexpr int Length = 1003;
+inline constexpr int OpenCheckText = 1009;
+inline constexpr int PictureMeasure1 = 1002;
+inline constexpr int PictureMeasure2 = 1001;
+inline constexpr int Position = 1027;
+inline constexpr int PlayState = 1031;
+inline constexpr int DisplaySize = 1032;
+inline constexpr int Play = 2001;
+inline constexpr int Pause = 2002;
+inline constexpr int Stop = 2003;
+} // namespace dispid
+
+} // namespace kestova
+
 namespace kestova::test {
 
 struct Message {
