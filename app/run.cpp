@@ -123,6 +123,10 @@ FrmEventLoop& Run::frmEventLoop() { return load(*this, m_eventLoop); }
 FrmZorvel& Run::frmZorvel() { return load(*this, m_zorvel); }
 FrmAudioStream& Run::frmAudioStream() { return load(*this, m_audioStream); }
 FrmASFdelete& Run::frmASFdelete() { return load(*this, m_asfDelete); }
+PlayerView& Run::playerView()
+{
+    return playerWindow(*this);
+}
 
 // A window may be unloaded from inside one of its own handlers, so it goes by deleteLater.
 template <class Form> static void unload(std::unique_ptr<Form>& slot)

@@ -26,6 +26,7 @@ class FrmEventLoop;
 class FrmZorvel;
 class FrmAudioStream;
 class FrmASFdelete;
+class PlayerView;
 
 // What the platform gives the program, each behind a small interface. The program makes the
 // real ones (app/real_services.h); tests replace the control, the dialogs and the exit.
@@ -106,6 +107,8 @@ public:
     FrmZorvel& frmZorvel();
     FrmAudioStream& frmAudioStream();
     FrmASFdelete& frmASFdelete();
+    // The bound player window as playback sees it; a failure when start-up has not bound it.
+    PlayerView& playerView();
 
     bool isSplashLoaded() const { return bool(m_splash); }
     bool isAboutLoaded() const { return bool(m_about); }

@@ -8,18 +8,16 @@
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
 #include "playback/monitor.h"
-#include "ui/controls/picture_button.h"
+#include "playback/player_view.h"
 #include "ui/frm_about.h"
 #include "ui/frm_audio_stream.h"
 #include "ui/frm_event_loop.h"
 #include "ui/frm_res.h"
-#include "ui/frm_zorvel.h"
 #include "ui/window_effects.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -40,13 +38,6 @@ namespace {
 std::int16_t currentSeconds(Run& run)
 {
     return WholeSeconds(Finite(run.oNSP().position()));
-}
-
-void takeKeyboardFocus(Run& run)
-{
-    FrmZorvel& window = playerWindow(run);
-    window.activateWindow();
-    window.setFocus(Qt::OtherFocusReason);
 }
 
 // Keeps window events flowing for a quarter of a second, without spinning the processor.
@@ -75,14 +66,10 @@ void popUpSizeMenu(Run& run)
 
 void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 {
-    skipFailure([&] { playerWindow(run).hs()->setMinimum(0); });
-    skipFailure(
-        [&] { playerWindow(run).hs()->setMaximum(SliderUnits(Finite(run.oNSP().length()))); });
-    skipFailure([&] { playerWindow(run).hs()->setSingleStep(1); });
+    skipFailure([&] { run.playerView().setSliderRange(SliderUnits(Finite(run.oNSP().length()))); });
     if (takeFocus)
-        skipFailure([&] { takeKeyboardFocus(run); });
-    skipFailure([&] { playerWindow(run).gp(1)->hide(); });
-    skipFailure([&] { playerWindow(run).gp(2)->show(); });
+        skipFailure([&] { run.playerView().takeKeyboardFocus(); });
+    skipFailure([&] { run.playerView().showPlaying(true); });
     if (seconds == 0)
         skipFailure([&] { run.oNSP().stop(); });
     skipFailure([&] { run.oNSP().setPosition(seconds); });
@@ -94,7 +81,7 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
     }
     if (takeFocus) {
         skipFailure([] { processEventsForQuarterSecond(); });
-        skipFailure([&] { takeKeyboardFocus(run); });
+        skipFailure([&] { run.playerView().takeKeyboardFocus(); });
     }
     skipFailure([&] { MonitorPlayback(run); });
 }
@@ -102,9 +89,7 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 void PausePlayback(Run& run)
 {
     run.oNSP().pause();
-    FrmZorvel& window = playerWindow(run);
-    window.gp(1)->show();
-    window.gp(2)->hide();
+    run.playerView().showPlaying(false);
     if (!run.gHasVideo)
         run.frmAudioStream().setTimer1Enabled(false);
 }
@@ -150,7 +135,7 @@ void SetDisplaySize(Run& run, std::int16_t sizeCode)
         skipFailure([&] { CenterForm(&run.frmEventLoop()); });
     }
     skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
-    skipFailure([&] { MakeTopmost(&playerWindow(run)); });
+    skipFailure([&] { run.playerView().keepOnTop(); });
 }
 
 void SizeMenuClick(Run& run, int index)

@@ -4,13 +4,11 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
+#include "playback/player_view.h"
 #include "ui/frm_audio_stream.h"
-#include "ui/frm_zorvel.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QSlider>
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +52,7 @@ QString runningTimeText(long long t)
 
 void showStatusWord(Run& run, const QString& word)
 {
-    skipFailure([&] { playerWindow(run).lblMsg()->setText(word); });
+    skipFailure([&] { run.playerView().setStatusWord(word); });
 }
 
 // The loudspeaker runs only while a clip without a picture plays.
@@ -78,12 +76,7 @@ void showPlaying(Run& run, const MonitorValues& values)
 // the slider's range grows with it, so the position never runs past its end.
 void followLength(Run& run, double length)
 {
-    skipFailure([&] {
-        QSlider* slider = playerWindow(run).hs();
-        const int units = SliderUnits(length);
-        if (units > slider->maximum())
-            slider->setMaximum(units);
-    });
+    skipFailure([&] { run.playerView().growSliderRange(SliderUnits(length)); });
 }
 
 } // namespace
@@ -130,10 +123,10 @@ void showPosition(Run& run, MonitorValues& values)
         values.runningTimeSeconds = seconds;
     }
     // Written on every pass; an unchanged text costs the label nothing.
-    skipFailure([&] { playerWindow(run).lblTime()->setText(values.runningTime); });
+    skipFailure([&] { run.playerView().setRunningTime(values.runningTime); });
     if (std::floor(values.position) != std::floor(values.lastShownPosition)
         && values.state == PlayState::Playing) {
-        skipFailure([&] { playerWindow(run).hs()->setValue(SliderUnits(values.position)); });
+        skipFailure([&] { run.playerView().setSliderPosition(SliderUnits(values.position)); });
         values.lastShownPosition = values.position;
     }
 }

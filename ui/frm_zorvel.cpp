@@ -10,6 +10,7 @@
 #include "platform/naming.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
+#include "platform/window_hints.h"
 #include "playback/commands.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/picture_button.h"
@@ -286,6 +287,56 @@ void PreparePlayerWindow(Run& run)
     const QString last = LastThreeUpper(run.gMediaPath);
     run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
     window.gp(SizeButton)->setEnabled(run.gHasVideo);
+}
+
+void FrmZorvel::showPlaying(bool playing)
+{
+    if (playing) {
+        gp(1)->hide();
+        gp(2)->show();
+    } else {
+        gp(1)->show();
+        gp(2)->hide();
+    }
+}
+
+void FrmZorvel::setSliderRange(int maximum)
+{
+    m_hs->setMinimum(0);
+    m_hs->setMaximum(maximum);
+    m_hs->setSingleStep(1);
+}
+
+void FrmZorvel::growSliderRange(int maximum)
+{
+    if (maximum > m_hs->maximum())
+        m_hs->setMaximum(maximum);
+}
+
+void FrmZorvel::setSliderPosition(int units)
+{
+    m_hs->setValue(units);
+}
+
+void FrmZorvel::setStatusWord(const QString& word)
+{
+    m_lblMsg->setText(word);
+}
+
+void FrmZorvel::setRunningTime(const QString& text)
+{
+    m_lblTime->setText(text);
+}
+
+void FrmZorvel::takeKeyboardFocus()
+{
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void FrmZorvel::keepOnTop()
+{
+    MakeTopmost(this);
 }
 
 FrmZorvel& playerWindow(Run& run)

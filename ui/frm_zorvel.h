@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/player_view.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +16,7 @@ class PictureButton;
 
 // The player window: the skinned control panel with the running time, the status word, six
 // picture buttons and the position slider. It has no title bar and is moved by its face.
-class FrmZorvel : public QWidget {
+class FrmZorvel : public QWidget, public PlayerView {
     Q_OBJECT
 public:
     // Loads the window sized to its picture near the lower right corner of the screen, hidden.
@@ -42,6 +44,15 @@ public:
 
     // Makes the window of `control` follow the mouse until the pressed button is released.
     void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
+
+    void showPlaying(bool playing) override;
+    void setSliderRange(int maximum) override;
+    void growSliderRange(int maximum) override;
+    void setSliderPosition(int units) override;
+    void setStatusWord(const QString& word) override;
+    void setRunningTime(const QString& text) override;
+    void takeKeyboardFocus() override;
+    void keepOnTop() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
