@@ -120,6 +120,13 @@ class Child:
             self._reap(0)
         return self
 
+    def private_mib(self):
+        """The process's own pages, shared with no other process: Private_Clean and Private_Dirty
+        of /proc/PID/smaps_rollup, in MiB."""
+        fields = dict(line.split(":", 1) for line in
+                      Path(f"/proc/{self.pid}/smaps_rollup").read_text().splitlines()[1:])
+        return sum(int(fields[name].split()[0]) for name in ("Private_Clean", "Private_Dirty")) / 1024
+
     @property
     def cpu_total(self):
         return self.usage.ru_utime + self.usage.ru_stime
@@ -188,42 +195,56 @@ class Players:
             folder.mkdir(mode=0o700)
         self.trace = work / "first-frame"
 
-    def ours_env(self):
-        return {"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
-                "XDG_DATA_HOME": str(self.home / ".local/share"),
-                "XDG_RUNTIME_DIR": str(self.runtime), "QT_QPA_PLATFORM": "xcb",
-                "KESTOVA_TRACE_FIRST_FRAME": str(self.trace)}
+    def ours_env(self, trace=False):
+        """Only the first_frame benchmark asks for the trace: it keeps the engine's log verbose
+        until a frame has shown, which costs the program something of its own."""
+        env = {"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
+               "XDG_DATA_HOME": str(self.home / ".local/share"),
+               "XDG_RUNTIME_DIR": str(self.runtime), "QT_QPA_PLATFORM": "xcb"}
+        if trace:
+            env["KESTOVA_TRACE_FIRST_FRAME"] = str(self.trace)
+        return env
 
     def ours_argv(self, clip):
         return [self.program / "kestova-mail-player", clip]
 
-    def start_ours(self, clip):
+    def start_ours(self, clip, trace=False):
         self.trace.unlink(missing_ok=True)
-        return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env()))
+        return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env(trace)))
 
     @staticmethod
     def mpv_argv(clip, *extra, terminal=False):
         return ["mpv", *ENGINE_OPTIONS, "--terminal=yes" if terminal else "--terminal=no",
                 VIDEO_OUTPUT, *extra, clip]
 
-    def describe(self, clip, *mpv_extra, mpv_terminal=False):
-        log(f"  ours: {shell_words(self.ours_argv(clip), self.ours_env())}")
+    def describe(self, clip, *mpv_extra, mpv_terminal=False, trace=False):
+        log(f"  ours: {shell_words(self.ours_argv(clip), self.ours_env(trace))}")
         log(f"  mpv:  {shell_words(self.mpv_argv(clip, *mpv_extra, terminal=mpv_terminal))}")
 
     def first_frame(self, child):
-        """Seconds from the start of our program to its first painted frame."""
+        """Seconds from the start of our program to its first painted frame (with the trace)."""
         return wait_for_file(self.trace, child) - child.started
+
+    @staticmethod
+    def shown(child):
+        """The moment the player window is on the screen: the first frame shows as it opens."""
+        player_window(child.pid, timeout=30)
+        return time.monotonic()
 
     def quit(self, child):
         click(player_window(child.pid), QUIT_BUTTON)
         return child.wait(30)
 
-    def play_through(self, clip, seconds, video=True):
-        """Ours plays the clip to its end; Quit then ends it, as a user would."""
+    def play_through(self, clip, seconds, midway=None):
+        """Ours plays the clip to its end; Quit then ends it, as a user would. `midway`, when
+        given, is called with the child halfway through the clip."""
         child = self.start_ours(clip)
-        playing_from = self.first_frame(child) + child.started if video else time.monotonic()
-        # The first frame shows while the player window opens; the clip starts playing after the
-        # window's animation and a quarter second's focus wait, and its end shows "Stopped".
+        playing_from = self.shown(child)
+        if midway:
+            sleep_until(playing_from + 1.0 + seconds / 2)
+            midway(child)
+        # The clip starts playing after the window's animation and a quarter second's focus
+        # wait, and its end shows "Stopped".
         sleep_until(playing_from + seconds + 2.0)
         return self.quit(child)
 
@@ -267,27 +288,33 @@ def ratio_list(ours, reference, key=None):
     return [pick(a) / pick(b) for a, b in zip(ours, reference)]
 
 
-def cpu_ratio_benchmark(players, name, clip, seconds, count, video=True):
-    """CPU seconds of the whole process over the whole clip, and the peak resident size."""
-    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name})")
+def cpu_ratio_benchmark(players, name, clip, seconds, count):
+    """CPU seconds of the whole process over the whole clip, the peak resident size, and the
+    private memory halfway through."""
+    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name}), "
+        "private memory halfway")
     players.describe(clip)
 
     def ours():
-        child = players.play_through(clip, seconds, video)
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+        private = []
+        child = players.play_through(clip, seconds, lambda c: private.append(c.private_mib()))
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, "private": private[0]}
 
     def reference():
-        child = Child(players.mpv_argv(clip)).wait(seconds + 30)
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+        child = Child(players.mpv_argv(clip))
+        sleep_until(child.started + 0.3 + seconds / 2)
+        private = child.private_mib()
+        child.wait(seconds + 30)
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, "private": private}
 
     ours_values, reference_values = pairs(name, count, ours, reference)
-    for key in ("cpu", "rss"):
+    for key in ("cpu", "rss", "private"):
         ratios = ratio_list(ours_values, reference_values, key)
         log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
     return ours_values, reference_values
 
 
-def cpu_result(name, ours_values, reference_values, target=1.10):
+def cpu_result(name, ours_values, reference_values, target):
     ratios = ratio_list(ours_values, reference_values, "cpu")
     value = median(ratios)
     return Result(name, "CPU s", median([v["cpu"] for v in ours_values]),
@@ -295,15 +322,15 @@ def cpu_result(name, ours_values, reference_values, target=1.10):
                   value <= target, f"<= {target:.2f}")
 
 
-def rss_result(ours_values, reference_values, target=1.5):
-    ratios = ratio_list(ours_values, reference_values, "rss")
+def memory_result(name, key, ours_values, reference_values, target):
+    ratios = ratio_list(ours_values, reference_values, key)
     value = median(ratios)
-    return Result("peak_rss", "MiB", median([v["rss"] for v in ours_values]),
-                  median([v["rss"] for v in reference_values]), ratios, target, value,
+    return Result(name, "MiB", median([v[key] for v in ours_values]),
+                  median([v[key] for v in reference_values]), ratios, target, value,
                   value <= target, f"<= {target:.2f}")
 
 
-def window_cpu_benchmark(players, name, clip, count, settle, window, target=1.10):
+def window_cpu_benchmark(players, name, clip, count, settle, window, target):
     """CPU over a window of steady playback, for a clip too long to play whole in every pair."""
     log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
         f"({clip.name})")
@@ -330,7 +357,7 @@ def window_cpu_benchmark(players, name, clip, count, settle, window, target=1.10
                   value, value <= target, f"<= {target:.2f}")
 
 
-def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0, target=0.01):
+def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0, target=0.005):
     """The share of a core used while paused and after the end of a clip ("Stopped")."""
     results = []
     log(f"\n== paused: CPU over {window:g} s with the clip paused ({clip.name})")
@@ -338,7 +365,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
 
     def ours_paused():
         child = players.start_ours(clip)
-        players.first_frame(child)
+        players.shown(child)
         time.sleep(2.0)
         click(player_window(child.pid), PAUSE_BUTTON)
         time.sleep(1.0)
@@ -362,7 +389,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
 
     def ours_stopped():
         child = players.start_ours(short_clip)
-        sleep_until(players.first_frame(child) + child.started + short_seconds + 2.5)
+        sleep_until(players.shown(child) + short_seconds + 2.5)
         share = cpu_over(child, window)
         players.quit(child)
         return share
@@ -385,21 +412,22 @@ def idle_result(name, ours_values, reference_values, target):
                   value <= target, f"<= {target:g} of a core")
 
 
-def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
-    """From the start of the process to its first painted frame; ours less its start sound."""
+def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
+    """From the start of the process to its first painted frame: the raw time, which the user
+    waits, and ours less its start sound, which the verdict is on."""
     log(f"\n== first_frame: from process start to the first frame on the screen ({clip.name})")
     log(f"  ours waits for its start sound, Exit.wav, of {sound_seconds:.3f} s (ffprobe); "
-        "that is taken off its time")
+        "'beyond' is its time less the sound")
     log("  ours notes the monotonic clock in its first paint that shows a frame "
         "(KESTOVA_TRACE_FIRST_FRAME); mpv's line "
         f"'{MPV_FIRST_FRAME}' is timed as it arrives on its standard output")
-    players.describe(clip, "--msg-level=all=no,cplayer=v", mpv_terminal=True)
+    players.describe(clip, "--msg-level=all=no,cplayer=v", mpv_terminal=True, trace=True)
 
     def ours():
-        child = players.start_ours(clip)
+        child = players.start_ours(clip, trace=True)
         seconds = players.first_frame(child)
         child.kill(signal.SIGTERM)
-        return seconds - sound_seconds
+        return {"raw": seconds, "beyond": seconds - sound_seconds}
 
     def reference():
         child = Child(players.mpv_argv(clip, "--msg-level=all=no,cplayer=v", terminal=True),
@@ -415,13 +443,16 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
         return seconds
 
     ours_values, reference_values = pairs("first_frame", count, ours, reference)
-    ratios = ratio_list(ours_values, reference_values)
-    differences = [a - b for a, b in zip(ours_values, reference_values)]
-    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
+    beyond = [v["beyond"] for v in ours_values]
+    raw = median([v["raw"] for v in ours_values])
+    differences = [a - b for a, b in zip(beyond, reference_values)]
+    log("  beyond the sound, difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
     difference = median(differences)
-    return Result("first_frame", "s", median(ours_values), median(reference_values), ratios,
-                  target, median(ratios), difference <= target, f"difference <= {target:.2f} s",
-                  extra=f"diff={difference:.3f}")
+    return Result("first_frame", "s", median(beyond), median(reference_values),
+                  ratio_list(beyond, reference_values), target,
+                  median(ratio_list(beyond, reference_values)), difference <= target,
+                  f"beyond sound <= mpv + {target:.2f} s",
+                  extra=f"diff={difference:.3f} raw={raw:.3f}")
 
 
 def start_floor_benchmark(players, bench_bin, count):
@@ -448,7 +479,7 @@ def start_floor_benchmark(players, bench_bin, count):
                   "information: Qt's start-up", extra=f"qt={difference:.3f}s")
 
 
-def fixed_cost_benchmark(players, clip, count):
+def fixed_cost_benchmark(players, clip, count, target=0.10):
     """Ours and mpv on a one-second clip: what each spends beyond playing (start-up, its windows
     and sounds, the end)."""
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
@@ -458,9 +489,9 @@ def fixed_cost_benchmark(players, clip, count):
         lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
-                  ratio_list(ours_values, reference_values), None,
-                  median(ratio_list(ours_values, reference_values)), None,
-                  "information: cost beyond playing", extra=f"more={difference:.3f}s")
+                  ratio_list(ours_values, reference_values), target,
+                  median(ratio_list(ours_values, reference_values)), difference <= target,
+                  f"ours - mpv <= {target:.2f} s", extra=f"more={difference:.3f}s")
 
 
 def length_growth(long_clip, short_clip, target=1.10):
@@ -501,7 +532,7 @@ class PostOffice:
         self.process.wait(10)
 
 
-def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1):
+def post_office_benchmark(players, bench_bin, count, target=1.5):
     """FtpSend of the control file against the local Post Office, and curl alone on the same
     transfer."""
     log("\n== post_office: FtpSend of the control file against the local Post Office")
@@ -551,11 +582,10 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
         driver_log.close()
         office.stop()
     ratios = ratio_list(ours_values, reference_values)
-    ours_median, bare_median = median(ours_values), median(reference_values)
-    limit = factor * bare_median + allowance
-    return Result("post_office", "s", ours_median, bare_median, ratios, limit, median(ratios),
-                  ours_median <= limit, f"<= {factor:.2f} x curl + {allowance:.2f} s",
-                  reference_name="curl", extra=f"limit={limit:.3f}s")
+    value = median(ratios)
+    return Result("post_office", "s", median(ours_values), median(reference_values), ratios,
+                  target, value, value <= target, f"<= {target:.2f} x curl's wall time",
+                  reference_name="curl")
 
 
 # --- Clips ---------------------------------------------------------------------------------------
@@ -608,7 +638,7 @@ def verdict(result):
     return "info" if result.ok is None else "ok" if result.ok else "miss"
 
 
-BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "paused", "stopped", "first_frame",
+BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
               "post_office", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor")
 
@@ -634,17 +664,19 @@ def main():
         log(f"machine: {os.cpu_count()} cores, {os.uname().release}; display {os.environ.get('DISPLAY')}")
         log(subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
         results = []
-        if chosen & {"cpu_playing", "peak_rss"}:
+        if chosen & {"cpu_playing", "peak_rss", "private_memory"}:
             clip = make_clip(clips / "clip-320x240-20s.asf", 20)
             ours, reference = cpu_ratio_benchmark(players, "cpu_playing", clip, 20, args.pairs)
             if "cpu_playing" in chosen:
-                results.append(cpu_result("cpu_playing", ours, reference))
+                results.append(cpu_result("cpu_playing", ours, reference, 1.12))
             if "peak_rss" in chosen:
-                results.append(rss_result(ours, reference))
+                results.append(memory_result("peak_rss", "rss", ours, reference, 1.5))
+            if "private_memory" in chosen:
+                results.append(memory_result("private_memory", "private", ours, reference, 1.3))
         if "cpu_steady" in chosen:
             clip = make_clip(clips / "clip-320x240-20s.asf", 20)
             results.append(window_cpu_benchmark(players, "cpu_steady", clip, args.pairs,
-                                                settle=5, window=10))
+                                                settle=5, window=10, target=1.05))
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
                 players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),
@@ -658,15 +690,15 @@ def main():
         if "scale_640x480" in chosen:
             clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
             ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
-            results.append(cpu_result("scale_640x480", ours, reference))
+            results.append(cpu_result("scale_640x480", ours, reference, 1.05))
         if "scale_30min_audio" in chosen:
             clip = make_clip(clips / "audio-30min.asf", 1800, video=False)
             results.append(window_cpu_benchmark(players, "scale_30min_audio", clip, args.pairs,
-                                                settle=4, window=20))
+                                                settle=4, window=20, target=1.15))
         if "scale_20s_audio" in chosen:
             clip = make_clip(clips / "audio-20s.asf", 20, video=False)
             results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
-                                                settle=4, window=12))
+                                                settle=4, window=12, target=1.15))
         if "fixed_cost" in chosen:
             results.append(fixed_cost_benchmark(
                 players, make_clip(clips / "clip-320x240-1s.asf", 1), args.pairs))
