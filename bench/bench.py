@@ -49,6 +49,8 @@ VIDEO_OUTPUT = "--vo=x11"
 PLAYER_WINDOW = (91, 195)
 PAUSE_BUTTON = (45, 94)
 QUIT_BUTTON = (45, 177)
+# The Transport Complete dialog's size.
+TRANSPORT_DIALOG = (397, 200)
 
 # What mpv logs (module cplayer, level v) once its first frame has been put on the screen.
 MPV_FIRST_FRAME = "first video frame after restart shown"
@@ -74,10 +76,10 @@ class Child:
     """A program under measurement. Its CPU time comes from /proc while it runs and from wait4()
     when it has ended; its peak resident size (ru_maxrss) from wait4()."""
 
-    def __init__(self, argv, env=None, stdout=subprocess.DEVNULL):
+    def __init__(self, argv, env=None, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
         self.argv = [str(a) for a in argv]
         self.started = time.monotonic()
-        self.process = subprocess.Popen(self.argv, env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(self.argv, env=env, stdin=stdin,
                                         stdout=stdout, stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
         self.usage = None
@@ -153,9 +155,7 @@ def player_window(pid, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
-            geometry = dict(line.split("=", 1) for line in
-                            xdotool("getwindowgeometry", "--shell", window).split())
-            if (int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))) == PLAYER_WINDOW:
+            if window_size(window) == PLAYER_WINDOW:
                 return window
         time.sleep(0.05)
     raise RuntimeError("the player window did not appear")
@@ -211,6 +211,14 @@ class Players:
     def start_ours(self, clip, trace=False):
         self.trace.unlink(missing_ok=True)
         return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env(trace)))
+
+    def unlock_keyring(self):
+        """The desktop keyring, unlocked as a desktop session has it: Delete reads the stored
+        settings from it, and a locked one would wait for its password."""
+        env = dict(os.environ, HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local/share"))
+        subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"],
+                       input=b"bench", env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
 
     @staticmethod
     def mpv_argv(clip, *extra, terminal=False):
@@ -518,14 +526,24 @@ def curl_config(post_office, remote):
 
 
 class PostOffice:
-    def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail"):
+    def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail", clips=()):
         self.user, self.password, self.mailhost = user, password, mailhost
+        self.home = Path(home)
         self.process = subprocess.Popen(
             [PYTHON, SOURCE_DIR / "tests/support/post_office.py", "--home", home, "--user", user,
-             "--password", password, "--mailhost", mailhost],
+             "--password", password, "--mailhost", mailhost,
+             *(word for clip in clips for word in ("--clip", clip))],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.port = int(self.process.stdout.readline().split()[0])
         self.host = f"127.0.0.1 {self.port}"
+
+    def url(self, name):
+        quoted = lambda text: urllib.parse.quote(text, safe="")
+        return (f"ftp://{quoted(self.user)}:{quoted(self.password)}@127.0.0.1:{self.port}/"
+                f"{quoted(self.mailhost)}/{quoted(name)}")
+
+    def control_files(self):
+        return sorted((self.home / self.mailhost / "kt1").glob("*"))
 
     def stop(self):
         self.process.stdin.close()
@@ -588,6 +606,92 @@ def post_office_benchmark(players, bench_bin, count, target=1.5):
                   reference_name="curl")
 
 
+def window_size(window):
+    geometry = dict(line.split("=", 1) for line in
+                    xdotool("getwindowgeometry", "--shell", window).split())
+    return int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
+
+
+def transport_dialog(pid):
+    """The Transport Complete dialog of our program while it is on the screen, or None. Another
+    small window of the program carries its title too."""
+    found = xdotool("search", "--onlyvisible", "--pid", pid, "--name", "Transport Complete")
+    return next((w for w in found.split() if window_size(w) == TRANSPORT_DIALOG), None)
+
+
+def press_ok_until_end(child, timeout=60):
+    """Presses the Transport Complete dialog's OK (Alt+O) once the dialog shows, and again while
+    it stays, until the program ends: a key that comes before the dialog has the focus is lost."""
+    deadline = time.monotonic() + timeout
+    pressed = 0.0
+    while child.running():
+        if time.monotonic() > deadline:
+            child.kill()
+            raise RuntimeError("the Transport Complete dialog did not take its OK")
+        dialog = transport_dialog(child.pid)
+        if dialog and time.monotonic() - pressed > 1.5:
+            time.sleep(0.2)
+            xdotool("windowactivate", "--sync", dialog, "key", "--clearmodifiers", "alt+o")
+            pressed = time.monotonic()
+        time.sleep(0.02)
+
+
+def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35):
+    """The whole road of a message: ours on a message file whose clip streams over FTP from a
+    local Post Office, played to its end, Quit, Delete (the dialog's default) and OK, and the
+    control file sent through the batch file; against mpv on the same ftp:// location plus curl's
+    upload of the same control file. The CPU of ours includes the batch file and its client."""
+    log(f"\n== message_road: a message whose {seconds:g} s clip streams from the local Post "
+        f"Office, Quit, Delete ({clip.name})")
+    office = PostOffice(players.work / "road office", clips=[clip])
+    players.unlock_keyring()
+    location = office.url(clip.name)
+    local = players.work / "road control file"
+    local.write_bytes(b"ASF: " + clip.name.encode() + b"\r\nWho: alice\r\nSeq: 12\r\nDEL: YES\r\n\r\n")
+    curl_argv = CURL_ARGV + [local]
+    message = players.work / "road.ktw"
+    records = ["WHO=bench/alice", "SEQ=mail/12", f"ASR={location}", f"HOSTNAME={office.host}",
+               f"LOGINNAME={office.user}", f"PASSWORD={office.password}",
+               f"MAILHOST={office.mailhost}"]
+    pack_argv = [bench_bin / "ktwtool", "pack", "-o", message, *records]
+    players.describe(message)
+    log(f"  (the message: {shell_words(pack_argv)})")
+    log(f"  and: {shell_words(curl_argv)} <location >transcript")
+    serial = iter(range(1, 1000))
+
+    def ours():
+        subprocess.run(list(map(str, pack_argv)), check=True)
+        sent = len(office.control_files())
+        child = players.start_ours(message)
+        sleep_until(players.shown(child) + seconds + 2.0)
+        click(player_window(child.pid), QUIT_BUTTON)
+        press_ok_until_end(child)
+        if message.exists() or len(office.control_files()) != sent + 1:
+            raise RuntimeError("the message road did not end in Delete at the Post Office")
+        return child.cpu_total
+
+    def reference():
+        played = Child(players.mpv_argv(location)).wait(seconds + 30)
+        upload = curl_config(office, f"BARE{next(serial):04d}.KT1").encode()
+        sending = Child(curl_argv, stdin=subprocess.PIPE)
+        sending.process.stdin.write(upload)
+        sending.process.stdin.close()
+        sending.wait(30)
+        if played.process.returncode != 0 or sending.process.returncode != 0:
+            raise RuntimeError("mpv or curl failed on the local Post Office")
+        return played.cpu_total + sending.cpu_total
+
+    try:
+        ours_values, reference_values = pairs("message_road", count, ours, reference)
+    finally:
+        office.stop()
+    ratios = ratio_list(ours_values, reference_values)
+    value = median(ratios)
+    return Result("message_road", "CPU s", median(ours_values), median(reference_values),
+                  ratios, target, value, value <= target, f"<= {target:.2f}",
+                  reference_name="mpv+curl")
+
+
 # --- Clips ---------------------------------------------------------------------------------------
 
 def make_clip(path, seconds, size="320x240", video=True, bitrate="400k"):
@@ -639,7 +743,7 @@ def verdict(result):
 
 
 BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
-              "post_office", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
+              "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor")
 
 
@@ -687,6 +791,9 @@ def main():
                 players, make_clip(clips / "clip-320x240-20s.asf", 20), 2 * args.pairs, sound))
         if "post_office" in chosen:
             results.append(post_office_benchmark(players, args.bench_bin, 2 * args.pairs))
+        if "message_road" in chosen:
+            results.append(message_road_benchmark(
+                players, args.bench_bin, make_clip(clips / "road.asf", 5), 5, args.pairs))
         if "scale_640x480" in chosen:
             clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
             ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
