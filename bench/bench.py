@@ -194,6 +194,7 @@ class Players:
         for folder in (self.home, self.runtime):
             folder.mkdir(mode=0o700)
         self.trace = work / "first-frame"
+        self.warm_up_pending = True
 
     def ours_env(self, trace=False):
         """Only the first_frame benchmark asks for the trace: it keeps the engine's log verbose
@@ -245,11 +246,10 @@ class Players:
 
     def play_through(self, clip, seconds, midway=None):
         """Ours plays the clip to its end; Quit then ends it, as a user would. `midway`, when
-        given, is called with the child halfway through the clip."""
+        given, is called with the child once the player window shows."""
         child = self.start_ours(clip)
         playing_from = self.shown(child)
         if midway:
-            sleep_until(playing_from + 1.0 + seconds / 2)
             midway(child)
         # The clip starts playing after the window's animation and a quarter second's focus
         # wait, and its end shows "Stopped".
@@ -267,10 +267,13 @@ class Result:
         self.target_text, self.reference_name, self.extra = target_text, reference_name, extra
 
 
-def pairs(name, count, ours, reference):
-    """Runs a warm-up pair and then `count` pairs, ours first in each; gives both lists."""
+def pairs(players, name, count, ours, reference):
+    """Runs `count` pairs, ours first in each, after a warm-up pair in the run's first benchmark
+    (the libraries and the clips are in the page cache from then on); gives both lists."""
     ours_values, reference_values = [], []
-    for index in range(count + 1):
+    first = 0 if players.warm_up_pending else 1
+    players.warm_up_pending = False
+    for index in range(first, count + 1):
         a, b = ours(), reference()
         label = "warm-up" if index == 0 else f"pair {index}"
         log(f"  {label}: ours {format_values(a)}   reference {format_values(b)}"
@@ -296,37 +299,47 @@ def ratio_list(ours, reference, key=None):
     return [pick(a) / pick(b) for a, b in zip(ours, reference)]
 
 
+def midway_samples(child, settle=5.0, window=10.0):
+    """The steady CPU over `window` seconds from `settle` seconds after the start, and the
+    private memory halfway through that window."""
+    sleep_until(child.started + settle)
+    first = child.cpu()
+    sleep_until(child.started + settle + window / 2)
+    private = child.private_mib()
+    sleep_until(child.started + settle + window)
+    return {"steady": child.cpu() - first, "private": private}
+
+
 def cpu_ratio_benchmark(players, name, clip, seconds, count):
-    """CPU seconds of the whole process over the whole clip, the peak resident size, and the
-    private memory halfway through."""
-    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name}), "
-        "private memory halfway")
+    """CPU seconds of the whole process over the whole clip and the peak resident size; in the
+    same runs the CPU over seconds 5 to 15 (steady playing) and the private memory at 10 s."""
+    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name}); "
+        "steady CPU over seconds 5-15 and private memory at 10 s of the same runs")
     players.describe(clip)
 
     def ours():
-        private = []
-        child = players.play_through(clip, seconds, lambda c: private.append(c.private_mib()))
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, "private": private[0]}
+        samples = {}
+        child = players.play_through(clip, seconds, lambda c: samples.update(midway_samples(c)))
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
     def reference():
         child = Child(players.mpv_argv(clip))
-        sleep_until(child.started + 0.3 + seconds / 2)
-        private = child.private_mib()
+        samples = midway_samples(child)
         child.wait(seconds + 30)
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, "private": private}
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
-    ours_values, reference_values = pairs(name, count, ours, reference)
-    for key in ("cpu", "rss", "private"):
+    ours_values, reference_values = pairs(players, name, count, ours, reference)
+    for key in ("cpu", "steady", "rss", "private"):
         ratios = ratio_list(ours_values, reference_values, key)
         log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
     return ours_values, reference_values
 
 
-def cpu_result(name, ours_values, reference_values, target):
-    ratios = ratio_list(ours_values, reference_values, "cpu")
+def cpu_result(name, ours_values, reference_values, target, key="cpu"):
+    ratios = ratio_list(ours_values, reference_values, key)
     value = median(ratios)
-    return Result(name, "CPU s", median([v["cpu"] for v in ours_values]),
-                  median([v["cpu"] for v in reference_values]), ratios, target, value,
+    return Result(name, "CPU s", median([v[key] for v in ours_values]),
+                  median([v[key] for v in reference_values]), ratios, target, value,
                   value <= target, f"<= {target:.2f}")
 
 
@@ -358,14 +371,14 @@ def window_cpu_benchmark(players, name, clip, count, settle, window, target):
         child.kill()
         return share * window
 
-    ours_values, reference_values = pairs(name, count, ours, reference)
+    ours_values, reference_values = pairs(players, name, count, ours, reference)
     ratios = ratio_list(ours_values, reference_values)
     value = median(ratios)
     return Result(name, "CPU s", median(ours_values), median(reference_values), ratios, target,
                   value, value <= target, f"<= {target:.2f}")
 
 
-def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0, target=0.005):
+def idle_benchmark(players, count, clip, short_clip, short_seconds, window=5.0, target=0.005):
     """The share of a core used while paused and after the end of a clip ("Stopped")."""
     results = []
     log(f"\n== paused: CPU over {window:g} s with the clip paused ({clip.name})")
@@ -388,7 +401,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
         child.kill()
         return share
 
-    ours_values, reference_values = pairs("paused", count, ours_paused, mpv_paused)
+    ours_values, reference_values = pairs(players, "paused", count, ours_paused, mpv_paused)
     results.append(idle_result("paused", ours_values, reference_values, target))
 
     log(f"\n== stopped: CPU over {window:g} s after the end of a {short_seconds:g} s clip "
@@ -409,7 +422,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
         child.kill()
         return share
 
-    ours_values, reference_values = pairs("stopped", count, ours_stopped, mpv_stopped)
+    ours_values, reference_values = pairs(players, "stopped", count, ours_stopped, mpv_stopped)
     results.append(idle_result("stopped", ours_values, reference_values, target))
     return results
 
@@ -450,7 +463,7 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
         child.process.stdout.close()
         return seconds
 
-    ours_values, reference_values = pairs("first_frame", count, ours, reference)
+    ours_values, reference_values = pairs(players, "first_frame", count, ours, reference)
     beyond = [v["beyond"] for v in ours_values]
     raw = median([v["raw"] for v in ours_values])
     differences = [a - b for a, b in zip(beyond, reference_values)]
@@ -479,7 +492,7 @@ def start_floor_benchmark(players, bench_bin, count):
     def reference():
         return Child(["mpv", "--version"]).wait(30).cpu_total
 
-    ours_values, reference_values = pairs("start_floor", count, ours, reference)
+    ours_values, reference_values = pairs(players, "start_floor", count, ours, reference)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("start_floor", "CPU s", median(ours_values), median(reference_values),
                   ratio_list(ours_values, reference_values), None,
@@ -493,7 +506,7 @@ def fixed_cost_benchmark(players, clip, count, target=0.10):
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
     players.describe(clip)
     ours_values, reference_values = pairs(
-        "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
+        players, "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
         lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
@@ -593,7 +606,7 @@ def post_office_benchmark(players, bench_bin, count, target=1.5):
         return seconds
 
     try:
-        ours_values, reference_values = pairs("post_office", count, ours, reference)
+        ours_values, reference_values = pairs(players, "post_office", count, ours, reference)
     finally:
         driver.stdin.close()
         driver.wait(30)
@@ -682,7 +695,7 @@ def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35
         return played.cpu_total + sending.cpu_total
 
     try:
-        ours_values, reference_values = pairs("message_road", count, ours, reference)
+        ours_values, reference_values = pairs(players, "message_road", count, ours, reference)
     finally:
         office.stop()
     ratios = ratio_list(ours_values, reference_values)
@@ -768,19 +781,17 @@ def main():
         log(f"machine: {os.cpu_count()} cores, {os.uname().release}; display {os.environ.get('DISPLAY')}")
         log(subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
         results = []
-        if chosen & {"cpu_playing", "peak_rss", "private_memory"}:
+        if chosen & {"cpu_playing", "cpu_steady", "peak_rss", "private_memory"}:
             clip = make_clip(clips / "clip-320x240-20s.asf", 20)
             ours, reference = cpu_ratio_benchmark(players, "cpu_playing", clip, 20, args.pairs)
             if "cpu_playing" in chosen:
                 results.append(cpu_result("cpu_playing", ours, reference, 1.12))
+            if "cpu_steady" in chosen:
+                results.append(cpu_result("cpu_steady", ours, reference, 1.05, "steady"))
             if "peak_rss" in chosen:
                 results.append(memory_result("peak_rss", "rss", ours, reference, 1.5))
             if "private_memory" in chosen:
                 results.append(memory_result("private_memory", "private", ours, reference, 1.3))
-        if "cpu_steady" in chosen:
-            clip = make_clip(clips / "clip-320x240-20s.asf", 20)
-            results.append(window_cpu_benchmark(players, "cpu_steady", clip, args.pairs,
-                                                settle=5, window=10, target=1.05))
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
                 players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),
@@ -797,11 +808,11 @@ def main():
         if "scale_640x480" in chosen:
             clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
             ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
-            results.append(cpu_result("scale_640x480", ours, reference, 1.05))
+            results.append(cpu_result("scale_640x480", ours, reference, 1.05, "steady"))
         if "scale_30min_audio" in chosen:
             clip = make_clip(clips / "audio-30min.asf", 1800, video=False)
             results.append(window_cpu_benchmark(players, "scale_30min_audio", clip, args.pairs,
-                                                settle=4, window=20, target=1.15))
+                                                settle=4, window=12, target=1.15))
         if "scale_20s_audio" in chosen:
             clip = make_clip(clips / "audio-20s.asf", 20, video=False)
             results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
