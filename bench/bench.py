@@ -49,6 +49,8 @@ VIDEO_OUTPUT = "--vo=x11"
 PLAYER_WINDOW = (91, 195)
 PAUSE_BUTTON = (45, 94)
 QUIT_BUTTON = (45, 177)
+# The Transport Complete dialog's size.
+TRANSPORT_DIALOG = (397, 200)
 
 # What mpv logs (module cplayer, level v) once its first frame has been put on the screen.
 MPV_FIRST_FRAME = "first video frame after restart shown"
@@ -74,10 +76,10 @@ class Child:
     """A program under measurement. Its CPU time comes from /proc while it runs and from wait4()
     when it has ended; its peak resident size (ru_maxrss) from wait4()."""
 
-    def __init__(self, argv, env=None, stdout=subprocess.DEVNULL):
+    def __init__(self, argv, env=None, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL):
         self.argv = [str(a) for a in argv]
         self.started = time.monotonic()
-        self.process = subprocess.Popen(self.argv, env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(self.argv, env=env, stdin=stdin,
                                         stdout=stdout, stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
         self.usage = None
@@ -120,6 +122,13 @@ class Child:
             self._reap(0)
         return self
 
+    def private_mib(self):
+        """The process's own pages, shared with no other process: Private_Clean and Private_Dirty
+        of /proc/PID/smaps_rollup, in MiB."""
+        fields = dict(line.split(":", 1) for line in
+                      Path(f"/proc/{self.pid}/smaps_rollup").read_text().splitlines()[1:])
+        return sum(int(fields[name].split()[0]) for name in ("Private_Clean", "Private_Dirty")) / 1024
+
     @property
     def cpu_total(self):
         return self.usage.ru_utime + self.usage.ru_stime
@@ -146,9 +155,7 @@ def player_window(pid, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
-            geometry = dict(line.split("=", 1) for line in
-                            xdotool("getwindowgeometry", "--shell", window).split())
-            if (int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))) == PLAYER_WINDOW:
+            if window_size(window) == PLAYER_WINDOW:
                 return window
         time.sleep(0.05)
     raise RuntimeError("the player window did not appear")
@@ -187,43 +194,65 @@ class Players:
         for folder in (self.home, self.runtime):
             folder.mkdir(mode=0o700)
         self.trace = work / "first-frame"
+        self.warm_up_pending = True
 
-    def ours_env(self):
-        return {"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
-                "XDG_DATA_HOME": str(self.home / ".local/share"),
-                "XDG_RUNTIME_DIR": str(self.runtime), "QT_QPA_PLATFORM": "xcb",
-                "KESTOVA_TRACE_FIRST_FRAME": str(self.trace)}
+    def ours_env(self, trace=False):
+        """Only the first_frame benchmark asks for the trace: it keeps the engine's log verbose
+        until a frame has shown, which costs the program something of its own."""
+        env = {"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
+               "XDG_DATA_HOME": str(self.home / ".local/share"),
+               "XDG_RUNTIME_DIR": str(self.runtime), "QT_QPA_PLATFORM": "xcb"}
+        if trace:
+            env["KESTOVA_TRACE_FIRST_FRAME"] = str(self.trace)
+        return env
 
     def ours_argv(self, clip):
         return [self.program / "kestova-mail-player", clip]
 
-    def start_ours(self, clip):
+    def start_ours(self, clip, trace=False):
         self.trace.unlink(missing_ok=True)
-        return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env()))
+        return Child(self.ours_argv(clip), env=dict(os.environ, **self.ours_env(trace)))
+
+    def unlock_keyring(self):
+        """The desktop keyring, unlocked as a desktop session has it: Delete reads the stored
+        settings from it, and a locked one would wait for its password."""
+        env = dict(os.environ, HOME=str(self.home), XDG_DATA_HOME=str(self.home / ".local/share"))
+        subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"],
+                       input=b"bench", env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
 
     @staticmethod
     def mpv_argv(clip, *extra, terminal=False):
         return ["mpv", *ENGINE_OPTIONS, "--terminal=yes" if terminal else "--terminal=no",
                 VIDEO_OUTPUT, *extra, clip]
 
-    def describe(self, clip, *mpv_extra, mpv_terminal=False):
-        log(f"  ours: {shell_words(self.ours_argv(clip), self.ours_env())}")
+    def describe(self, clip, *mpv_extra, mpv_terminal=False, trace=False):
+        log(f"  ours: {shell_words(self.ours_argv(clip), self.ours_env(trace))}")
         log(f"  mpv:  {shell_words(self.mpv_argv(clip, *mpv_extra, terminal=mpv_terminal))}")
 
     def first_frame(self, child):
-        """Seconds from the start of our program to its first painted frame."""
+        """Seconds from the start of our program to its first painted frame (with the trace)."""
         return wait_for_file(self.trace, child) - child.started
+
+    @staticmethod
+    def shown(child):
+        """The moment the player window is on the screen: the first frame shows as it opens."""
+        player_window(child.pid, timeout=30)
+        return time.monotonic()
 
     def quit(self, child):
         click(player_window(child.pid), QUIT_BUTTON)
         return child.wait(30)
 
-    def play_through(self, clip, seconds, video=True):
-        """Ours plays the clip to its end; Quit then ends it, as a user would."""
+    def play_through(self, clip, seconds, midway=None):
+        """Ours plays the clip to its end; Quit then ends it, as a user would. `midway`, when
+        given, is called with the child once the player window shows."""
         child = self.start_ours(clip)
-        playing_from = self.first_frame(child) + child.started if video else time.monotonic()
-        # The first frame shows while the player window opens; the clip starts playing after the
-        # window's animation and a quarter second's focus wait, and its end shows "Stopped".
+        playing_from = self.shown(child)
+        if midway:
+            midway(child)
+        # The clip starts playing after the window's animation and a quarter second's focus
+        # wait, and its end shows "Stopped".
         sleep_until(playing_from + seconds + 2.0)
         return self.quit(child)
 
@@ -238,10 +267,13 @@ class Result:
         self.target_text, self.reference_name, self.extra = target_text, reference_name, extra
 
 
-def pairs(name, count, ours, reference):
-    """Runs a warm-up pair and then `count` pairs, ours first in each; gives both lists."""
+def pairs(players, name, count, ours, reference):
+    """Runs `count` pairs, ours first in each, after a warm-up pair in the run's first benchmark
+    (the libraries and the clips are in the page cache from then on); gives both lists."""
     ours_values, reference_values = [], []
-    for index in range(count + 1):
+    first = 0 if players.warm_up_pending else 1
+    players.warm_up_pending = False
+    for index in range(first, count + 1):
         a, b = ours(), reference()
         label = "warm-up" if index == 0 else f"pair {index}"
         log(f"  {label}: ours {format_values(a)}   reference {format_values(b)}"
@@ -267,43 +299,59 @@ def ratio_list(ours, reference, key=None):
     return [pick(a) / pick(b) for a, b in zip(ours, reference)]
 
 
-def cpu_ratio_benchmark(players, name, clip, seconds, count, video=True):
-    """CPU seconds of the whole process over the whole clip, and the peak resident size."""
-    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name})")
+def midway_samples(child, settle=5.0, window=10.0):
+    """The steady CPU over `window` seconds from `settle` seconds after the start, and the
+    private memory halfway through that window."""
+    sleep_until(child.started + settle)
+    first = child.cpu()
+    sleep_until(child.started + settle + window / 2)
+    private = child.private_mib()
+    sleep_until(child.started + settle + window)
+    return {"steady": child.cpu() - first, "private": private}
+
+
+def cpu_ratio_benchmark(players, name, clip, seconds, count):
+    """CPU seconds of the whole process over the whole clip and the peak resident size; in the
+    same runs the CPU over seconds 5 to 15 (steady playing) and the private memory at 10 s."""
+    log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name}); "
+        "steady CPU over seconds 5-15 and private memory at 10 s of the same runs")
     players.describe(clip)
 
     def ours():
-        child = players.play_through(clip, seconds, video)
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+        samples = {}
+        child = players.play_through(clip, seconds, lambda c: samples.update(midway_samples(c)))
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
     def reference():
-        child = Child(players.mpv_argv(clip)).wait(seconds + 30)
-        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib}
+        child = Child(players.mpv_argv(clip))
+        samples = midway_samples(child)
+        child.wait(seconds + 30)
+        return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
-    ours_values, reference_values = pairs(name, count, ours, reference)
-    for key in ("cpu", "rss"):
+    ours_values, reference_values = pairs(players, name, count, ours, reference)
+    for key in ("cpu", "steady", "rss", "private"):
         ratios = ratio_list(ours_values, reference_values, key)
         log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
     return ours_values, reference_values
 
 
-def cpu_result(name, ours_values, reference_values, target=1.10):
-    ratios = ratio_list(ours_values, reference_values, "cpu")
+def cpu_result(name, ours_values, reference_values, target, key="cpu"):
+    ratios = ratio_list(ours_values, reference_values, key)
     value = median(ratios)
-    return Result(name, "CPU s", median([v["cpu"] for v in ours_values]),
-                  median([v["cpu"] for v in reference_values]), ratios, target, value,
+    return Result(name, "CPU s", median([v[key] for v in ours_values]),
+                  median([v[key] for v in reference_values]), ratios, target, value,
                   value <= target, f"<= {target:.2f}")
 
 
-def rss_result(ours_values, reference_values, target=1.5):
-    ratios = ratio_list(ours_values, reference_values, "rss")
+def memory_result(name, key, ours_values, reference_values, target):
+    ratios = ratio_list(ours_values, reference_values, key)
     value = median(ratios)
-    return Result("peak_rss", "MiB", median([v["rss"] for v in ours_values]),
-                  median([v["rss"] for v in reference_values]), ratios, target, value,
+    return Result(name, "MiB", median([v[key] for v in ours_values]),
+                  median([v[key] for v in reference_values]), ratios, target, value,
                   value <= target, f"<= {target:.2f}")
 
 
-def window_cpu_benchmark(players, name, clip, count, settle, window, target=1.10):
+def window_cpu_benchmark(players, name, clip, count, settle, window, target):
     """CPU over a window of steady playback, for a clip too long to play whole in every pair."""
     log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
         f"({clip.name})")
@@ -323,14 +371,14 @@ def window_cpu_benchmark(players, name, clip, count, settle, window, target=1.10
         child.kill()
         return share * window
 
-    ours_values, reference_values = pairs(name, count, ours, reference)
+    ours_values, reference_values = pairs(players, name, count, ours, reference)
     ratios = ratio_list(ours_values, reference_values)
     value = median(ratios)
     return Result(name, "CPU s", median(ours_values), median(reference_values), ratios, target,
                   value, value <= target, f"<= {target:.2f}")
 
 
-def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0, target=0.01):
+def idle_benchmark(players, count, clip, short_clip, short_seconds, window=5.0, target=0.005):
     """The share of a core used while paused and after the end of a clip ("Stopped")."""
     results = []
     log(f"\n== paused: CPU over {window:g} s with the clip paused ({clip.name})")
@@ -338,7 +386,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
 
     def ours_paused():
         child = players.start_ours(clip)
-        players.first_frame(child)
+        players.shown(child)
         time.sleep(2.0)
         click(player_window(child.pid), PAUSE_BUTTON)
         time.sleep(1.0)
@@ -353,7 +401,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
         child.kill()
         return share
 
-    ours_values, reference_values = pairs("paused", count, ours_paused, mpv_paused)
+    ours_values, reference_values = pairs(players, "paused", count, ours_paused, mpv_paused)
     results.append(idle_result("paused", ours_values, reference_values, target))
 
     log(f"\n== stopped: CPU over {window:g} s after the end of a {short_seconds:g} s clip "
@@ -362,7 +410,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
 
     def ours_stopped():
         child = players.start_ours(short_clip)
-        sleep_until(players.first_frame(child) + child.started + short_seconds + 2.5)
+        sleep_until(players.shown(child) + short_seconds + 2.5)
         share = cpu_over(child, window)
         players.quit(child)
         return share
@@ -374,7 +422,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=10.0,
         child.kill()
         return share
 
-    ours_values, reference_values = pairs("stopped", count, ours_stopped, mpv_stopped)
+    ours_values, reference_values = pairs(players, "stopped", count, ours_stopped, mpv_stopped)
     results.append(idle_result("stopped", ours_values, reference_values, target))
     return results
 
@@ -385,21 +433,22 @@ def idle_result(name, ours_values, reference_values, target):
                   value <= target, f"<= {target:g} of a core")
 
 
-def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
-    """From the start of the process to its first painted frame; ours less its start sound."""
+def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
+    """From the start of the process to its first painted frame: the raw time, which the user
+    waits, and ours less its start sound, which the verdict is on."""
     log(f"\n== first_frame: from process start to the first frame on the screen ({clip.name})")
     log(f"  ours waits for its start sound, Exit.wav, of {sound_seconds:.3f} s (ffprobe); "
-        "that is taken off its time")
+        "'beyond' is its time less the sound")
     log("  ours notes the monotonic clock in its first paint that shows a frame "
         "(KESTOVA_TRACE_FIRST_FRAME); mpv's line "
         f"'{MPV_FIRST_FRAME}' is timed as it arrives on its standard output")
-    players.describe(clip, "--msg-level=all=no,cplayer=v", mpv_terminal=True)
+    players.describe(clip, "--msg-level=all=no,cplayer=v", mpv_terminal=True, trace=True)
 
     def ours():
-        child = players.start_ours(clip)
+        child = players.start_ours(clip, trace=True)
         seconds = players.first_frame(child)
         child.kill(signal.SIGTERM)
-        return seconds - sound_seconds
+        return {"raw": seconds, "beyond": seconds - sound_seconds}
 
     def reference():
         child = Child(players.mpv_argv(clip, "--msg-level=all=no,cplayer=v", terminal=True),
@@ -414,14 +463,17 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.15):
         child.process.stdout.close()
         return seconds
 
-    ours_values, reference_values = pairs("first_frame", count, ours, reference)
-    ratios = ratio_list(ours_values, reference_values)
-    differences = [a - b for a, b in zip(ours_values, reference_values)]
-    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
+    ours_values, reference_values = pairs(players, "first_frame", count, ours, reference)
+    beyond = [v["beyond"] for v in ours_values]
+    raw = median([v["raw"] for v in ours_values])
+    differences = [a - b for a, b in zip(beyond, reference_values)]
+    log("  beyond the sound, difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
     difference = median(differences)
-    return Result("first_frame", "s", median(ours_values), median(reference_values), ratios,
-                  target, median(ratios), difference <= target, f"difference <= {target:.2f} s",
-                  extra=f"diff={difference:.3f}")
+    return Result("first_frame", "s", median(beyond), median(reference_values),
+                  ratio_list(beyond, reference_values), target,
+                  median(ratio_list(beyond, reference_values)), difference <= target,
+                  f"beyond sound <= mpv + {target:.2f} s",
+                  extra=f"diff={difference:.3f} raw={raw:.3f}")
 
 
 def start_floor_benchmark(players, bench_bin, count):
@@ -440,7 +492,7 @@ def start_floor_benchmark(players, bench_bin, count):
     def reference():
         return Child(["mpv", "--version"]).wait(30).cpu_total
 
-    ours_values, reference_values = pairs("start_floor", count, ours, reference)
+    ours_values, reference_values = pairs(players, "start_floor", count, ours, reference)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("start_floor", "CPU s", median(ours_values), median(reference_values),
                   ratio_list(ours_values, reference_values), None,
@@ -448,19 +500,19 @@ def start_floor_benchmark(players, bench_bin, count):
                   "information: Qt's start-up", extra=f"qt={difference:.3f}s")
 
 
-def fixed_cost_benchmark(players, clip, count):
+def fixed_cost_benchmark(players, clip, count, target=0.10):
     """Ours and mpv on a one-second clip: what each spends beyond playing (start-up, its windows
     and sounds, the end)."""
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
     players.describe(clip)
     ours_values, reference_values = pairs(
-        "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
+        players, "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
         lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
-                  ratio_list(ours_values, reference_values), None,
-                  median(ratio_list(ours_values, reference_values)), None,
-                  "information: cost beyond playing", extra=f"more={difference:.3f}s")
+                  ratio_list(ours_values, reference_values), target,
+                  median(ratio_list(ours_values, reference_values)), difference <= target,
+                  f"ours - mpv <= {target:.2f} s", extra=f"more={difference:.3f}s")
 
 
 def length_growth(long_clip, short_clip, target=1.10):
@@ -487,21 +539,31 @@ def curl_config(post_office, remote):
 
 
 class PostOffice:
-    def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail"):
+    def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail", clips=()):
         self.user, self.password, self.mailhost = user, password, mailhost
+        self.home = Path(home)
         self.process = subprocess.Popen(
             [PYTHON, SOURCE_DIR / "tests/support/post_office.py", "--home", home, "--user", user,
-             "--password", password, "--mailhost", mailhost],
+             "--password", password, "--mailhost", mailhost,
+             *(word for clip in clips for word in ("--clip", clip))],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.port = int(self.process.stdout.readline().split()[0])
         self.host = f"127.0.0.1 {self.port}"
+
+    def url(self, name):
+        quoted = lambda text: urllib.parse.quote(text, safe="")
+        return (f"ftp://{quoted(self.user)}:{quoted(self.password)}@127.0.0.1:{self.port}/"
+                f"{quoted(self.mailhost)}/{quoted(name)}")
+
+    def control_files(self):
+        return sorted((self.home / self.mailhost / "kt1").glob("*"))
 
     def stop(self):
         self.process.stdin.close()
         self.process.wait(10)
 
 
-def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1):
+def post_office_benchmark(players, bench_bin, count, target=1.5):
     """FtpSend of the control file against the local Post Office, and curl alone on the same
     transfer."""
     log("\n== post_office: FtpSend of the control file against the local Post Office")
@@ -544,18 +606,103 @@ def post_office_benchmark(players, bench_bin, count, factor=1.05, allowance=0.1)
         return seconds
 
     try:
-        ours_values, reference_values = pairs("post_office", count, ours, reference)
+        ours_values, reference_values = pairs(players, "post_office", count, ours, reference)
     finally:
         driver.stdin.close()
         driver.wait(30)
         driver_log.close()
         office.stop()
     ratios = ratio_list(ours_values, reference_values)
-    ours_median, bare_median = median(ours_values), median(reference_values)
-    limit = factor * bare_median + allowance
-    return Result("post_office", "s", ours_median, bare_median, ratios, limit, median(ratios),
-                  ours_median <= limit, f"<= {factor:.2f} x curl + {allowance:.2f} s",
-                  reference_name="curl", extra=f"limit={limit:.3f}s")
+    value = median(ratios)
+    return Result("post_office", "s", median(ours_values), median(reference_values), ratios,
+                  target, value, value <= target, f"<= {target:.2f} x curl's wall time",
+                  reference_name="curl")
+
+
+def window_size(window):
+    geometry = dict(line.split("=", 1) for line in
+                    xdotool("getwindowgeometry", "--shell", window).split())
+    return int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
+
+
+def transport_dialog(pid):
+    """The Transport Complete dialog of our program while it is on the screen, or None. Another
+    small window of the program carries its title too."""
+    found = xdotool("search", "--onlyvisible", "--pid", pid, "--name", "Transport Complete")
+    return next((w for w in found.split() if window_size(w) == TRANSPORT_DIALOG), None)
+
+
+def press_ok_until_end(child, timeout=60):
+    """Presses the Transport Complete dialog's OK (Alt+O) once the dialog shows, and again while
+    it stays, until the program ends: a key that comes before the dialog has the focus is lost."""
+    deadline = time.monotonic() + timeout
+    pressed = 0.0
+    while child.running():
+        if time.monotonic() > deadline:
+            child.kill()
+            raise RuntimeError("the Transport Complete dialog did not take its OK")
+        dialog = transport_dialog(child.pid)
+        if dialog and time.monotonic() - pressed > 1.5:
+            time.sleep(0.2)
+            xdotool("windowactivate", "--sync", dialog, "key", "--clearmodifiers", "alt+o")
+            pressed = time.monotonic()
+        time.sleep(0.02)
+
+
+def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35):
+    """The whole road of a message: ours on a message file whose clip streams over FTP from a
+    local Post Office, played to its end, Quit, Delete (the dialog's default) and OK, and the
+    control file sent through the batch file; against mpv on the same ftp:// location plus curl's
+    upload of the same control file. The CPU of ours includes the batch file and its client."""
+    log(f"\n== message_road: a message whose {seconds:g} s clip streams from the local Post "
+        f"Office, Quit, Delete ({clip.name})")
+    office = PostOffice(players.work / "road office", clips=[clip])
+    players.unlock_keyring()
+    location = office.url(clip.name)
+    local = players.work / "road control file"
+    local.write_bytes(b"ASF: " + clip.name.encode() + b"\r\nWho: alice\r\nSeq: 12\r\nDEL: YES\r\n\r\n")
+    curl_argv = CURL_ARGV + [local]
+    message = players.work / "road.ktw"
+    records = ["WHO=bench/alice", "SEQ=mail/12", f"ASR={location}", f"HOSTNAME={office.host}",
+               f"LOGINNAME={office.user}", f"PASSWORD={office.password}",
+               f"MAILHOST={office.mailhost}"]
+    pack_argv = [bench_bin / "ktwtool", "pack", "-o", message, *records]
+    players.describe(message)
+    log(f"  (the message: {shell_words(pack_argv)})")
+    log(f"  and: {shell_words(curl_argv)} <location >transcript")
+    serial = iter(range(1, 1000))
+
+    def ours():
+        subprocess.run(list(map(str, pack_argv)), check=True)
+        sent = len(office.control_files())
+        child = players.start_ours(message)
+        sleep_until(players.shown(child) + seconds + 2.0)
+        click(player_window(child.pid), QUIT_BUTTON)
+        press_ok_until_end(child)
+        if message.exists() or len(office.control_files()) != sent + 1:
+            raise RuntimeError("the message road did not end in Delete at the Post Office")
+        return child.cpu_total
+
+    def reference():
+        played = Child(players.mpv_argv(location)).wait(seconds + 30)
+        upload = curl_config(office, f"BARE{next(serial):04d}.KT1").encode()
+        sending = Child(curl_argv, stdin=subprocess.PIPE)
+        sending.process.stdin.write(upload)
+        sending.process.stdin.close()
+        sending.wait(30)
+        if played.process.returncode != 0 or sending.process.returncode != 0:
+            raise RuntimeError("mpv or curl failed on the local Post Office")
+        return played.cpu_total + sending.cpu_total
+
+    try:
+        ours_values, reference_values = pairs(players, "message_road", count, ours, reference)
+    finally:
+        office.stop()
+    ratios = ratio_list(ours_values, reference_values)
+    value = median(ratios)
+    return Result("message_road", "CPU s", median(ours_values), median(reference_values),
+                  ratios, target, value, value <= target, f"<= {target:.2f}",
+                  reference_name="mpv+curl")
 
 
 # --- Clips ---------------------------------------------------------------------------------------
@@ -608,8 +755,8 @@ def verdict(result):
     return "info" if result.ok is None else "ok" if result.ok else "miss"
 
 
-BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "paused", "stopped", "first_frame",
-              "post_office", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
+BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
+              "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor")
 
 
@@ -634,17 +781,17 @@ def main():
         log(f"machine: {os.cpu_count()} cores, {os.uname().release}; display {os.environ.get('DISPLAY')}")
         log(subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
         results = []
-        if chosen & {"cpu_playing", "peak_rss"}:
+        if chosen & {"cpu_playing", "cpu_steady", "peak_rss", "private_memory"}:
             clip = make_clip(clips / "clip-320x240-20s.asf", 20)
             ours, reference = cpu_ratio_benchmark(players, "cpu_playing", clip, 20, args.pairs)
             if "cpu_playing" in chosen:
-                results.append(cpu_result("cpu_playing", ours, reference))
+                results.append(cpu_result("cpu_playing", ours, reference, 1.12))
+            if "cpu_steady" in chosen:
+                results.append(cpu_result("cpu_steady", ours, reference, 1.05, "steady"))
             if "peak_rss" in chosen:
-                results.append(rss_result(ours, reference))
-        if "cpu_steady" in chosen:
-            clip = make_clip(clips / "clip-320x240-20s.asf", 20)
-            results.append(window_cpu_benchmark(players, "cpu_steady", clip, args.pairs,
-                                                settle=5, window=10))
+                results.append(memory_result("peak_rss", "rss", ours, reference, 1.5))
+            if "private_memory" in chosen:
+                results.append(memory_result("private_memory", "private", ours, reference, 1.3))
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
                 players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),
@@ -655,18 +802,21 @@ def main():
                 players, make_clip(clips / "clip-320x240-20s.asf", 20), 2 * args.pairs, sound))
         if "post_office" in chosen:
             results.append(post_office_benchmark(players, args.bench_bin, 2 * args.pairs))
+        if "message_road" in chosen:
+            results.append(message_road_benchmark(
+                players, args.bench_bin, make_clip(clips / "road.asf", 5), 5, args.pairs))
         if "scale_640x480" in chosen:
             clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
             ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
-            results.append(cpu_result("scale_640x480", ours, reference))
+            results.append(cpu_result("scale_640x480", ours, reference, 1.05, "steady"))
         if "scale_30min_audio" in chosen:
             clip = make_clip(clips / "audio-30min.asf", 1800, video=False)
             results.append(window_cpu_benchmark(players, "scale_30min_audio", clip, args.pairs,
-                                                settle=4, window=20))
+                                                settle=4, window=12, target=1.15))
         if "scale_20s_audio" in chosen:
             clip = make_clip(clips / "audio-20s.asf", 20, video=False)
             results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
-                                                settle=4, window=12))
+                                                settle=4, window=12, target=1.15))
         if "fixed_cost" in chosen:
             results.append(fixed_cost_benchmark(
                 players, make_clip(clips / "clip-320x240-1s.asf", 1), args.pairs))

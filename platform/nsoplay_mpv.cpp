@@ -331,8 +331,12 @@ void MpvPlayerControl::open(const QString& media)
         fail(InvalidValueError, QStringLiteral("Another media is being opened."));
     drainEvents();
     unload();
-    if (media.isEmpty())
+    if (media.isEmpty()) {
+        releaseVideoOutput();
         return;
+    }
+    // A media opened after an empty one gets its picture back.
+    giveViewToEngine();
     m_opening = true;
     try {
         loadMedia(media);
@@ -711,7 +715,7 @@ void MpvPlayerControl::attachView(QWidget* host)
 // Every other display keeps the software path.
 void MpvPlayerControl::giveViewToEngine()
 {
-    if (m_engineDraws || !m_render || !m_settings.engineWindow
+    if (m_engineDraws || !m_view || !m_render || !m_settings.engineWindow
         || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     m_view->setAttribute(Qt::WA_NativeWindow);
@@ -724,15 +728,22 @@ void MpvPlayerControl::giveViewToEngine()
     m_engineDraws = true;
     // A window that goes while the engine draws into it would take the engine's video output
     // down with it: the engine lets go of it first, and plays on without a picture.
-    m_view->setOnGoing([this] {
-        mpv_set_property_string(m_mpv, "force-window", "no");
-        mpv_set_property_string(m_mpv, "vo", "null");
-        m_engineDraws = false;
-    });
+    m_view->setOnGoing([this] { releaseVideoOutput(); });
     if (m_view->tracesFirstFrame()) {
         m_awaitingFirstFrame = true;
         mpv_request_log_messages(m_mpv, "v");
     }
+}
+
+// The engine's video output stops drawing and lets go of its window: it would otherwise keep
+// running while the windows close.
+void MpvPlayerControl::releaseVideoOutput()
+{
+    if (!m_engineDraws)
+        return;
+    mpv_set_property_string(m_mpv, "force-window", "no");
+    mpv_set_property_string(m_mpv, "vo", "null");
+    m_engineDraws = false;
 }
 
 // The engine's own line once its video output has shown a clip's first frame, the line the

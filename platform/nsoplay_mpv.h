@@ -102,6 +102,7 @@ private:
     QSize shownSize() const;
     void resizeView();
     void giveViewToEngine();
+    void releaseVideoOutput();
     void noteShownFrame(const mpv_event& event);
 
     // Called on the engine's threads; they only note or hand on work.

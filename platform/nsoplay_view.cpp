@@ -12,7 +12,9 @@ namespace kestova {
 
 NSOPlayView::NSOPlayView(QWidget* host)
     : QWidget(host)
+#ifdef KESTOVA_FIRST_FRAME_TRACE
     , m_firstFrameTrace(qEnvironmentVariable("KESTOVA_TRACE_FIRST_FRAME"))
+#endif
 {
     nameControl(this, QStringLiteral("oNSP"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

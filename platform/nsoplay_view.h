@@ -11,8 +11,9 @@ namespace kestova {
 // The player control's picture area: a plain widget that shows the last frame the control has
 // rendered into it. It handles no mouse events, so clicks fall through to the video window.
 //
-// With KESTOVA_TRACE_FIRST_FRAME=FILE in the environment, the first paint that shows a frame
-// writes the monotonic clock (CLOCK_MONOTONIC, in seconds) into FILE, for benchmarks.
+// In a build with KESTOVA_FIRST_FRAME_TRACE on (the benchmarks' build) and with
+// KESTOVA_TRACE_FIRST_FRAME=FILE in the environment, the first paint that shows a frame writes
+// the monotonic clock (CLOCK_MONOTONIC, in seconds) into FILE.
 class NSOPlayView final : public QWidget {
     Q_OBJECT
 public:

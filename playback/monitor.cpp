@@ -36,7 +36,7 @@ int SliderUnits(double seconds)
 namespace {
 
 // The longest wait for an event in a pass of the monitor loop.
-constexpr int PassBoundMs = 100;
+constexpr int PassBoundMs = 250;
 
 long long runningSeconds(double position)
 {
@@ -151,8 +151,8 @@ void MonitorPlayback(Run& run)
     // The first round of event processing of each pass waits for an event, so the loop does not
     // spin; a timer bounds the wait. Every frame shown and every user action wakes the loop
     // anyway, so the timer starts anew on every pass and runs out only when nothing else has
-    // come for a tenth of a second: the control is polled that often at least, which labels of
-    // whole seconds never show. Each waking costs the processor, so the bound is no shorter.
+    // come for a quarter of a second: four passes a second keep labels of whole seconds and the
+    // end of the clip in time. Each waking costs the processor, so the bound is no shorter.
     QBasicTimer bound;
     for (;;) {
         MonitorPass(run, values);

@@ -79,8 +79,12 @@ refuse() {
 
 # Percent-encodes every byte but the unreserved ones, so that no byte of a value means anything
 # to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
-# ".." as they are.)
+# ".." as they are.) A value of unreserved bytes only, the usual case, starts no program.
 encode() {
+    case $1 in
+    *[!A-Za-z0-9._~-]*) ;;
+    *) printf '%s' "$1" && return ;;
+    esac
     printf '%s' "$1" | od -An -v -tx1 | awk '
         BEGIN {
             for (i = 0; i < 256; i++) {

@@ -1,5 +1,6 @@
 #include "tools/ktwtool/upload.h"
 
+#include "platform/process_tree.h"
 #include "postoffice/ftp_transfer.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMultiHash>
 #include <QProcess>
 
 #include <cstdio>
@@ -67,35 +67,12 @@ QString explain(FtpError error, const FtpConfig& config, const QByteArray& trans
     return reply.isEmpty() ? why : why + QStringLiteral(" (the server said: %1)").arg(reply);
 }
 
-// The processes started from `root`, itself included, as /proc shows them.
-QList<qint64> processFamily(qint64 root)
-{
-    QMultiHash<qint64, qint64> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!numeric || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // The fields after the command's name in parentheses: state, then the parent's id.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children.insert(fields[1].toLongLong(), pid);
-    }
-    QList<qint64> family { root };
-    for (int i = 0; i < family.size(); ++i)
-        family += children.values(family[i]);
-    return family;
-}
-
 // How far the client has read the clip: the offset of a descriptor open on it in any process
 // of the batch file's family.
-qint64 bytesSent(qint64 root, const QString& clip)
+qint64 bytesSent(pid_t root, const QString& clip)
 {
     qint64 sent = -1;
-    for (const qint64 pid : processFamily(root)) {
+    for (const pid_t pid : descendants(root)) {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
             if (QFileInfo(fds + '/' + fd).symLinkTarget() != clip)
@@ -199,7 +176,7 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     Progress progress(clip);
     while (batch.state() != QProcess::NotRunning && !batch.waitForFinished(250)) {
         if (!clip.isEmpty())
-            progress.show(bytesSent(batch.processId(), clip));
+            progress.show(bytesSent(static_cast<pid_t>(batch.processId()), clip));
     }
     QFile::remove(scriptPath);
     if (batch.exitStatus() != QProcess::NormalExit)
