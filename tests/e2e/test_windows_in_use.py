@@ -398,13 +398,20 @@ def slider_follows_growing_length(scenario):
     the slider's range grows with it, and the slider shows the position beyond the first range."""
     player = scenario.start(make_clip(scenario.root / "piped.asf", seconds=3, piped=True))
     player.wait_text("lblMsg", lambda t: t == "Playing")
+    # The slider is sampled while the clip plays: on a loaded machine the first sample may come
+    # late, and the last shown position may lie anywhere in the clip's last quarter second.
     first = player.find("hs").queryValue().maximumValue
-    player.wait_text("lblMsg", lambda t: t == "Stopped", timeout=30)
+    furthest = 0
+    deadline = time.monotonic() + 30
+    while player.text("lblMsg") != "Stopped":
+        check(time.monotonic() < deadline, "the clip did not come to its end")
+        furthest = max(furthest, player.find("hs").queryValue().currentValue)
+        time.sleep(0.05)
     slider = player.find("hs").queryValue()
     check(first < 25, f"the clip told its whole length at once ({first / 10} s): no test")
     check(slider.maximumValue >= 28, f"the slider's range stayed at {slider.maximumValue / 10} s")
-    check(slider.currentValue > first,
-          f"the slider stopped at {slider.currentValue / 10} s, the end of the first range")
+    check(furthest > first,
+          f"the slider went no further than {furthest / 10} s, the end of the first range")
 
 
 def player_window_rectangle():

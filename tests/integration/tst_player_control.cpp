@@ -299,7 +299,8 @@ private Q_SLOTS:
         QElapsedTimer elapsed;
         elapsed.start();
         QCOMPARE(openError(*control, media), MediaTimeoutError);
-        QVERIFY(elapsed.elapsed() >= 2000);
+        // The limit's own timer may fall due a few milliseconds before this one's count.
+        QVERIFY2(elapsed.elapsed() >= 1950, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(elapsed.elapsed() < 10000);
         QCOMPARE(openError(*control, clip("video.asf")), 0u);
         QCOMPARE(control->length(), VideoLength);
