@@ -217,4 +217,14 @@ QString TestRun::writeMessage(const QString& name, const QByteArray& recordText)
     return path;
 }
 
+void OpenClipWithPicture(TestRun& run)
+{
+    run->monitorRunning = true;
+    run->gMediaOpened = true;
+    run->gHasVideo = true;
+    run->gMediaPath = QStringLiteral("clip.asf");
+    run->gPlayerWindow = &run->frmZorvel();
+    run.control->clipLength = 95;
+}
+
 } // namespace kestova::test

@@ -166,4 +166,19 @@ public:
     std::unique_ptr<Run> run;
 };
 
+// Opens a clip of 95 s with a picture in `run` and binds the player window; the monitor loop
+// counts as running, so that PlayFrom returns.
+void OpenClipWithPicture(TestRun& run);
+
+// Runs `action`; gives the exit code when it ended the program, else -1.
+template <class Action> int exitCodeOf(Action&& action)
+{
+    try {
+        action();
+    } catch (const ProgramEnded& end) {
+        return end.code;
+    }
+    return -1;
+}
+
 } // namespace kestova::test

@@ -29,15 +29,7 @@ namespace {
 // A run whose monitor loop counts as running, so that PlayFrom returns, with the player window
 // bound and a clip of 95 s with a picture open.
 struct Playing {
-    Playing()
-    {
-        run->monitorRunning = true;
-        run->gMediaOpened = true;
-        run->gHasVideo = true;
-        run->gMediaPath = QStringLiteral("clip.asf");
-        run->gPlayerWindow = &run->frmZorvel();
-        run.control->clipLength = 95;
-    }
+    Playing() { test::OpenClipWithPicture(run); }
     FrmZorvel& window() { return *run->gPlayerWindow; }
     // The position the last command gave the control.
     QVariant lastPosition() const
@@ -290,13 +282,7 @@ void TestCommands::quitShutsDown()
 {
     Playing p;
     PlayFrom(*p.run, 0);
-    int code = -1;
-    try {
-        DoPlayerCommand(*p.run, 4);
-    } catch (const ProgramEnded& end) {
-        code = end.code;
-    }
-    QCOMPARE(code, 0);
+    QCOMPARE(test::exitCodeOf([&] { DoPlayerCommand(*p.run, 4); }), 0);
     QCOMPARE(p.run.control->calls.last(), dispid::Stop);
     QCOMPARE(p.run.control->media, QString());
     QVERIFY(!p.run->isPlayerWindowLoaded());

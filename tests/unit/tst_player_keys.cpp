@@ -22,12 +22,7 @@ namespace {
 struct Playing {
     Playing()
     {
-        run->monitorRunning = true;
-        run->gMediaOpened = true;
-        run->gHasVideo = true;
-        run->gMediaPath = QStringLiteral("clip.asf");
-        run->gPlayerWindow = &run->frmZorvel();
-        run.control->clipLength = 95;
+        test::OpenClipWithPicture(run);
         run.control->clipPosition = 12.6;
         run.control->state = 2;
         PreparePlayerWindow(*run);
@@ -38,16 +33,6 @@ struct Playing {
     }
     FrmZorvel& window() { return *run->gPlayerWindow; }
     bool pauseShown() { return window().gp(1)->isHidden() && !window().gp(2)->isHidden(); }
-    // Runs `action`; gives the exit code when it ended the program, else -1.
-    template <class Action> int ends(Action&& action)
-    {
-        try {
-            action();
-        } catch (const ProgramEnded& end) {
-            return end.code;
-        }
-        return -1;
-    }
 
     test::TestRun run;
 };
@@ -127,7 +112,7 @@ void TestPlayerKeys::quitKeys()
     // Straight to the window: the end of the program unwinds no farther than the test's catch.
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QObject* window = &p.window();
-    QCOMPARE(p.ends([&] { window->event(&press); }), 0);
+    QCOMPARE(test::exitCodeOf([&] { window->event(&press); }), 0);
     QCOMPARE(p.run.control->media, QString());
     QVERIFY(!p.run->isPlayerWindowLoaded());
 }

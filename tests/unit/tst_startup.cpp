@@ -23,12 +23,7 @@ namespace {
 // Runs start-up until the program ends; gives the exit code.
 int startUp(test::TestRun& run, const QString& commandLine)
 {
-    try {
-        StartUp(*run, commandLine);
-    } catch (const ProgramEnded& end) {
-        return end.code;
-    }
-    return -1;
+    return test::exitCodeOf([&] { StartUp(*run, commandLine); });
 }
 
 QString path(const test::TestRun& run, const QString& name) { return run.dir() + '/' + name; }
