@@ -394,12 +394,12 @@ def failure_above_banner(scenario):
 
 
 def slider_follows_growing_length(scenario):
-    """A clip whose length the engine learns while playing (1.3 s at first, 3 s in the end):
+    """A clip whose length the engine learns while playing (under 2 s at first, 8 s in the end):
     the slider's range grows with it, and the slider shows the position beyond the first range."""
-    player = scenario.start(make_clip(scenario.root / "piped.asf", seconds=3, piped=True))
+    player = scenario.start(make_clip(scenario.root / "piped.asf", seconds=8, piped=True))
     player.wait_text("lblMsg", lambda t: t == "Playing")
-    # The slider is sampled while the clip plays: on a loaded machine the first sample may come
-    # late, and the last shown position may lie anywhere in the clip's last quarter second.
+    # The slider is sampled while the clip plays and moves once per whole second: on a loaded
+    # machine the first sample may come late, so the clip runs well beyond its first range.
     first = player.find("hs").queryValue().maximumValue
     furthest = 0
     deadline = time.monotonic() + 30
@@ -408,8 +408,8 @@ def slider_follows_growing_length(scenario):
         furthest = max(furthest, player.find("hs").queryValue().currentValue)
         time.sleep(0.05)
     slider = player.find("hs").queryValue()
-    check(first < 25, f"the clip told its whole length at once ({first / 10} s): no test")
-    check(slider.maximumValue >= 28, f"the slider's range stayed at {slider.maximumValue / 10} s")
+    check(first < 60, f"the clip told its whole length at once ({first / 10} s): no test")
+    check(slider.maximumValue >= 78, f"the slider's range stayed at {slider.maximumValue / 10} s")
     check(furthest > first,
           f"the slider went no further than {furthest / 10} s, the end of the first range")
 
