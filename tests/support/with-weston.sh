@@ -4,6 +4,7 @@
 # runtime folder and session bus. WAYLAND_DISPLAY, DISPLAY and XDG_SESSION_TYPE are set for the
 # command; the exit status is the command's.
 set -u
+. "$(dirname "$0")/wait-until.sh"
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 cleanup() {
@@ -16,16 +17,8 @@ trap cleanup EXIT INT TERM
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --xwayland --socket=wayland-test \
     --width=1280 --height=1024 --idle-time=0 >"$runtime/weston.log" 2>&1 &
 compositor=$!
-tries=0
-until grep -q 'xserver listening on display' "$runtime/weston.log"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$compositor" 2>/dev/null; then
-        echo "with-weston: Weston did not start" >&2
-        cat "$runtime/weston.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_until "with-weston: Weston" "$compositor" "$runtime/weston.log" \
+    grep -q 'xserver listening on display' "$runtime/weston.log"
 DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/weston.log")
 XDG_RUNTIME_DIR=$runtime
 # A full path: the command may well have a runtime folder of its own.

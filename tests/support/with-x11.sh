@@ -3,6 +3,7 @@
 # itself, so parallel tests never race for a number), openbox as window manager and a private
 # session bus. The exit status is the command's.
 set -u
+. "$(dirname "$0")/wait-until.sh"
 state=$(mktemp -d)
 cleanup() {
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
@@ -15,16 +16,7 @@ trap cleanup EXIT INT TERM
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$state/display" \
     2>"$state/xvfb.log" &
 xvfb=$!
-tries=0
-until [ -s "$state/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "with-x11: Xvfb did not start" >&2
-        cat "$state/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_until "with-x11: Xvfb" "$xvfb" "$state/xvfb.log" test -s "$state/display"
 DISPLAY=":$(cat "$state/display")"
 export DISPLAY
 openbox >"$state/openbox.log" 2>&1 &
