@@ -1,12 +1,12 @@
-#include "app/command_line.h"
 #include "app/real_services.h"
-#include "app/run.h"
-#include "app/startup.h"
+#include "core/run.h"
 #include "desktop/desktop_services.h"
 #include "platform/nsoplay.h"
 #include "platform/process_runner.h"
 #include "platform/program_exit.h"
 #include "platform/single_instance.h"
+#include "startup/command_line.h"
+#include "startup/startup.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -7,8 +7,8 @@
 // SECONDS" on standard output; the benchmark interleaves these runs with its reference runs.
 // The sound player is warmed up first, as the program's start sound has done before any
 // transfer; a message box that would wait for a user is printed instead.
-#include "app/run.h"
 #include "config/settings_store.h"
+#include "core/run.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

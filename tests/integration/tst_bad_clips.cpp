@@ -4,7 +4,7 @@
 // locations of kinds the control never opens, and bad media served over HTTP and FTP. None may
 // crash or hang the program: each ends within 10 s with the open-failure report, or, where what
 // is left is still a clip, opens and plays what it has to its end.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
@@ -655,7 +655,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     BadClipRun real;
     Run& run = *real.run;
     run.gMediaPath = media;
-    run.frmEventLoop().show();
+    frmEventLoop(run).show();
     QElapsedTimer elapsed;
     elapsed.start();
     const bool opened = OpenMedia(run);

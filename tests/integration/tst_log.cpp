@@ -1,6 +1,6 @@
 // The log: each subsystem's category, a skipped failure noted at debug level where it was
 // skipped (and nothing while debug is off), and the real engine's warnings and errors.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
@@ -105,7 +105,7 @@ void TestLog::skippedFailureAtDebug()
     test::TestRun run;
     run->monitorRunning = true;
     run->gHasVideo = true;
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     run.control->failing << dispid::Play;
     const LogCapture log(QStringLiteral("kestova.*.debug=true"));
     PlayFrom(*run, 0);
@@ -123,7 +123,7 @@ void TestLog::nothingWhileDebugIsOff()
 {
     test::TestRun run;
     run->monitorRunning = true;
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     run.control->failing << dispid::Play;
     const LogCapture log(QString {});
     PlayFrom(*run, 0);
