@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/process_runner.h"
+#include "platform/process_setup.h"
 #include "platform/registry_store.h"
 #include "platform/sound.h"
 #include "platform/sound_mpv.h"
@@ -65,6 +66,8 @@ void prepareMessage(Run& run)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // As main() does: the sounds' engine needs the C numeric locale.
+    setUpProcess();
     const QStringList args = QApplication::arguments();
     if (args.size() != 6) {
         std::fprintf(stderr, "usage: %s PROGRAM_DIR HOST LOGIN PASSWORD MAILHOST\n", argv[0]);

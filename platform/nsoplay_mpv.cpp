@@ -6,6 +6,7 @@
 #include "platform/mpv_control_parts.h"
 #include "platform/mpv_frame_renderer.h"
 #include "platform/nsoplay_location.h"
+#include "platform/process_setup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,9 +14,6 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
-#include <malloc.h>
-
-#include <clocale>
 #include <vector>
 
 namespace kestova {
@@ -26,9 +24,6 @@ namespace {
 
 // Reply ids of the observed properties.
 enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
-
-// Memory blocks of this size or more are taken from and given back to the system directly.
-constexpr int LargeBlockBytes = 1024 * 1024;
 
 void logEngineMessage(const mpv_event_log_message& message)
 {
@@ -131,12 +126,7 @@ MpvPlayerControl::~MpvPlayerControl()
 
 void MpvPlayerControl::initialise()
 {
-    // The engine reads the start of every file it opens into a fresh buffer of 10 MiB and frees
-    // it soon after. The C library's adaptive threshold would keep the second such buffer in
-    // the heap for the rest of the run; blocks this large go back to the system instead.
-    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
-    // libmpv refuses to start under any other numeric locale.
-    std::setlocale(LC_NUMERIC, "C");
+    requireEngineLocale();
     m_mpv = mpv_create();
     if (!m_mpv)
         return;

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
 #include "tests/support/pump.h"
@@ -277,6 +278,7 @@ private:
 
 void TestBadClips::initTestCase()
 {
+    setUpProcess();
     m_clips = std::make_unique<test::TestClips>();
     QFile clip(m_clips->video());
     QVERIFY(clip.open(QIODevice::ReadOnly));

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "playback/commands.h"
 #include "tests/support/clips.h"
 #include "tests/support/scripted.h"
@@ -64,6 +65,7 @@ private:
 class TestLog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { setUpProcess(); }
     void categoryOfSource_data();
     void categoryOfSource();
     void skippedFailureAtDebug();

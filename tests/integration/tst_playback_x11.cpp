@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/commands.h"
 #include "playback/monitor.h"
@@ -229,6 +230,7 @@ private:
 
 void TestPlaybackX11::initTestCase()
 {
+    setUpProcess();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_clips = std::make_unique<test::TestClips>();
     m_clips->video();

@@ -7,6 +7,7 @@
 #include "platform/events.h"
 #include "platform/nsoplay_location.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
@@ -134,6 +135,7 @@ class TestPlayerControl : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        setUpProcess();
         m_clips = std::make_unique<test::TestClips>();
         m_clips->video();
         m_clips->audioOnly();

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
@@ -117,6 +118,7 @@ class TestVideoX11 : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        setUpProcess();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_clips = std::make_unique<test::TestClips>();
         m_clips->video();
