@@ -1,8 +1,12 @@
 #include "core/window_registry.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace kestova {
+
+WindowRegistry::WindowRegistry() = default;
 
 WindowRegistry::~WindowRegistry()
 {

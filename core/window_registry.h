@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
-
 #include <memory>
 #include <typeindex>
 #include <vector>
+
+class QWidget;
 
 namespace kestova {
 
@@ -16,7 +16,7 @@ enum class WindowRelease { WithWindows, AfterServices };
 // type: each window offers its own accessor beside its class.
 class WindowRegistry {
 public:
-    WindowRegistry() = default;
+    WindowRegistry();
     WindowRegistry(const WindowRegistry&) = delete;
     WindowRegistry& operator=(const WindowRegistry&) = delete;
     ~WindowRegistry();
