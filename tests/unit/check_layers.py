@@ -117,20 +117,23 @@ def check(root):
 
 
 def self_test():
+    def include(path):
+        return f'#include "{path}"\n'
+
     cases = [
         # (files: path -> text, what the report must name, or None for a clean tree)
-        ({"ui/a.cpp": '#include "core/run.h"\n', "core/run.h": "\n"}, None),
-        ({"mail/a.cpp": '\n#include "app/run.h"\n', "app/run.h": "\n"},
+        ({"ui/a.cpp": include("core/run.h"), "core/run.h": "\n"}, None),
+        ({"mail/a.cpp": "\n" + include("app/run.h"), "app/run.h": "\n"},
          "mail/a.cpp:2: includes app/ from outside app/"),
-        ({"tests/t.cpp": '#include "app/x.h"\n', "app/x.h": "\n"},
+        ({"tests/t.cpp": include("app/x.h"), "app/x.h": "\n"},
          "tests/t.cpp:1: includes app/"),
-        ({"ui/a.h": '#include "playback/b.h"\n', "playback/b.h": '#include "ui/a.h"\n'},
+        ({"ui/a.h": include("playback/b.h"), "playback/b.h": include("ui/a.h")},
          "ui/a.h:1: ui/ includes playback/, against the layer order"),
-        ({"ui/a.h": '#include "playback/b.h"\n', "playback/b.h": '#include "ui/a.h"\n'},
+        ({"ui/a.h": include("playback/b.h"), "playback/b.h": include("ui/a.h")},
          "include cycle between playback, ui"),
-        ({"tools/k.cpp": '#include "ui/w.h"\n', "ui/w.h": "\n"},
+        ({"tools/k.cpp": include("ui/w.h"), "ui/w.h": "\n"},
          "tools/k.cpp:1: tools/ includes ui/"),
-        ({"extra/e.cpp": '#include "core/run.h"\n', "core/run.h": "\n"},
+        ({"extra/e.cpp": include("core/run.h"), "core/run.h": "\n"},
          "folder extra/ has no place"),
     ]
     failures = 0
