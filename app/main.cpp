@@ -1,17 +1,17 @@
-#include "app/command_line.h"
 #include "app/real_services.h"
-#include "app/run.h"
-#include "app/startup.h"
+#include "core/run.h"
 #include "desktop/desktop_services.h"
 #include "platform/nsoplay.h"
 #include "platform/process_runner.h"
+#include "platform/process_setup.h"
 #include "platform/program_exit.h"
 #include "platform/single_instance.h"
+#include "startup/command_line.h"
+#include "startup/startup.h"
 
 #include <QApplication>
 #include <QIcon>
 
-#include <clocale>
 #include <cstdio>
 
 using namespace kestova;
@@ -59,8 +59,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
-    // libmpv needs the C numeric locale, which QApplication has just replaced.
-    std::setlocale(LC_NUMERIC, "C");
+    // After QApplication, which has just set the user's locale.
+    setUpProcess();
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
     DesktopServices desktop(run);

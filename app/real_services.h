@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/run.h"
+#include "core/run.h"
 
 namespace kestova {
 

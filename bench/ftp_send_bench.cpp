@@ -7,12 +7,13 @@
 // SECONDS" on standard output; the benchmark interleaves these runs with its reference runs.
 // The sound player is warmed up first, as the program's start sound has done before any
 // transfer; a message box that would wait for a user is printed instead.
-#include "app/run.h"
 #include "config/settings_store.h"
+#include "core/run.h"
 #include "mail/mail_file.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/process_runner.h"
+#include "platform/process_setup.h"
 #include "platform/registry_store.h"
 #include "platform/sound.h"
 #include "platform/sound_mpv.h"
@@ -65,6 +66,8 @@ void prepareMessage(Run& run)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // As main() does: the sounds' engine needs the C numeric locale.
+    setUpProcess();
     const QStringList args = QApplication::arguments();
     if (args.size() != 6) {
         std::fprintf(stderr, "usage: %s PROGRAM_DIR HOST LOGIN PASSWORD MAILHOST\n", argv[0]);

@@ -1,8 +1,8 @@
 #include "config/ftp_config_panel.h"
 
-#include "app/run.h"
 #include "build_settings.h"
 #include "config/settings_store.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"

@@ -1,6 +1,6 @@
 #include "config/settings_store.h"
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry.h"

@@ -1,6 +1,6 @@
 #include "desktop/desktop_services.h"
 
-#include "app/run.h"
+#include "core/run.h"
 
 namespace kestova {
 

@@ -1,6 +1,6 @@
 #include "desktop/mpris.h"
 
-#include "app/run.h"
+#include "core/run.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -133,7 +133,7 @@ void Mpris::runButtonCommand(int index)
 {
     QTimer::singleShot(0, this, [this, index] {
         if (canControlPlayback())
-            m_run.gPlayerWindow->runCommand(index);
+            playerWindow(m_run).runCommand(index);
     });
 }
 

@@ -9,9 +9,10 @@
 //
 // The mutators work on the unscrambled text: the scramble is a keystream over byte positions, so
 // a byte inserted into the stored form would garble everything after it.
-#include "app/run.h"
 #include "build_settings.h"
 #include "config/settings_store.h"
+#include "core/mail_index.h"
+#include "core/run.h"
 #include "fuzz/fuzz_check.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"

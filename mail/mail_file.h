@@ -9,8 +9,6 @@
 
 namespace kestova {
 
-class Run;
-
 // One record of a message file; both texts are bytes of the 8-bit code page, exactly as written.
 struct MailRecord {
     QByteArray Name;
@@ -68,10 +66,6 @@ void CheckClipLocation(const QByteArray& value);
 
 // The record text of `records` as the sender's tool writes it (MESSAGE records end in the pilcrow).
 QByteArray FormatMailText(const MailRecordTable& records);
-
-// Fills the run's MailIndex from its records; an ASR record also writes the redirector file and
-// points gMediaPath at it.
-void IndexMailRecords(Run& run);
 
 // Fills a MailIndex from a record table alone (what IndexMailRecords records, without its files).
 MailIndex indexOf(const MailRecordTable& records);

@@ -1,13 +1,12 @@
 #include "platform/sound_mpv.h"
 
 #include "platform/mpv_audio.h"
+#include "platform/process_setup.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <mpv/client.h>
-
-#include <clocale>
 
 namespace kestova {
 
@@ -23,8 +22,7 @@ bool MpvSoundPlayer::ensureHandle()
 {
     if (m_mpv)
         return true;
-    // libmpv refuses to start under any other numeric locale.
-    std::setlocale(LC_NUMERIC, "C");
+    requireEngineLocale();
     m_mpv = mpv_create();
     if (!m_mpv)
         return false;

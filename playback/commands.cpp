@@ -1,18 +1,18 @@
 #include "playback/commands.h"
 
-#include "app/run.h"
-#include "app/startup.h"
+#include "core/player_view.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
 #include "playback/monitor.h"
-#include "playback/player_view.h"
 #include "ui/frm_about.h"
 #include "ui/frm_audio_stream.h"
 #include "ui/frm_event_loop.h"
 #include "ui/frm_res.h"
+#include "ui/frm_zorvel.h"
 #include "ui/window_effects.h"
 
 #include <QAction>
@@ -52,7 +52,7 @@ void processEventsForQuarterSecond()
 
 void popUpSizeMenu(Run& run)
 {
-    FrmRes& res = run.frmRes();
+    FrmRes& res = frmRes(run);
     QAction* chosen = run.dialogs().popupMenu(res.mnuRoot(), QCursor::pos());
     for (int i = 0; chosen && res.mnuSize(i); ++i) {
         if (res.mnuSize(i) == chosen) {
@@ -76,8 +76,8 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
     skipFailure([&] { run.oNSP().play(); });
     skipFailure([] { doEvents(); });
     if (!run.gHasVideo) {
-        skipFailure([&] { run.frmAudioStream().show(); });
-        skipFailure([&] { run.frmAudioStream().setTimer1Enabled(true); });
+        skipFailure([&] { frmAudioStream(run).show(); });
+        skipFailure([&] { frmAudioStream(run).setTimer1Enabled(true); });
     }
     if (takeFocus) {
         skipFailure([] { processEventsForQuarterSecond(); });
@@ -91,7 +91,15 @@ void PausePlayback(Run& run)
     run.oNSP().pause();
     run.playerView().showPlaying(false);
     if (!run.gHasVideo)
-        run.frmAudioStream().setTimer1Enabled(false);
+        frmAudioStream(run).setTimer1Enabled(false);
+}
+
+void BindPlayerWindow(Run& run)
+{
+    FrmZorvel& window = frmZorvel(run);
+    window.setCommandHandler(
+        [&run](int index) { DoPlayerCommand(run, static_cast<std::int16_t>(index)); });
+    run.gPlayerWindow = &window;
 }
 
 void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
@@ -110,11 +118,11 @@ void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
         popUpSizeMenu(run);
         return;
     case PlayerCommand::Quit:
-        ShutDown(run);
+        run.shutDown();
     case PlayerCommand::About:
         // The About window opens beside the running playback, which pauses only for a moment.
         skipFailure([&] { PausePlayback(run); });
-        skipFailure([&] { run.frmAbout().show(); });
+        skipFailure([&] { frmAbout(run).show(); });
         skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
         return;
     default:
@@ -130,9 +138,9 @@ void SetDisplaySize(Run& run, std::int16_t sizeCode)
         constexpr DisplaySize displaySize[]
             = { DisplaySize::Own, DisplaySize::Half, DisplaySize::Double, DisplaySize::Own };
         skipFailure([&] { run.oNSP().setDisplaySize(displaySize[sizeCode]); });
-        skipFailure([&] { setTwHeight(&run.frmEventLoop(), run.oNSP().height()); });
-        skipFailure([&] { setTwWidth(&run.frmEventLoop(), run.oNSP().width()); });
-        skipFailure([&] { CenterForm(&run.frmEventLoop()); });
+        skipFailure([&] { setTwHeight(&frmEventLoop(run), run.oNSP().height()); });
+        skipFailure([&] { setTwWidth(&frmEventLoop(run), run.oNSP().width()); });
+        skipFailure([&] { CenterForm(&frmEventLoop(run)); });
     }
     skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
     skipFailure([&] { run.playerView().keepOnTop(); });

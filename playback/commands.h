@@ -27,6 +27,9 @@ enum class PlayerCommand : std::int16_t {
     About = 5,
 };
 
+// Binds the run's player window: its buttons run DoPlayerCommand, and playback shows on it.
+void BindPlayerWindow(Run& run);
+
 // The command of the released button gp(buttonIndex); other indices do nothing.
 void DoPlayerCommand(Run& run, std::int16_t buttonIndex);
 

@@ -1,10 +1,10 @@
 #include "playback/monitor.h"
 
-#include "app/run.h"
+#include "core/player_view.h"
+#include "core/run.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
-#include "playback/player_view.h"
 #include "ui/frm_audio_stream.h"
 
 #include <QBasicTimer>
@@ -59,7 +59,7 @@ void showStatusWord(Run& run, const QString& word)
 void keepLoudspeaker(Run& run, bool running)
 {
     if (!run.gHasVideo)
-        skipFailure([&] { run.frmAudioStream().setTimer1Enabled(running); });
+        skipFailure([&] { frmAudioStream(run).setTimer1Enabled(running); });
 }
 
 void showPlaying(Run& run, const MonitorValues& values)

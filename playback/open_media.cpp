@@ -1,7 +1,7 @@
 #include "playback/open_media.h"
 
-#include "app/run.h"
 #include "build_settings.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -75,7 +75,7 @@ bool OpenMedia(Run& run)
             run.gHasVideo = false;
             return true;
         }
-        FrmEventLoop& window = run.frmEventLoop();
+        FrmEventLoop& window = frmEventLoop(run);
         setTwHeight(&window, control.height());
         setTwWidth(&window, control.width());
         CenterForm(&window);

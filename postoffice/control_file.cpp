@@ -1,6 +1,6 @@
 #include "postoffice/control_file.h"
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/clock.h"
 #include "platform/private_files.h"
 

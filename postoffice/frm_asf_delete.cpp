@@ -1,7 +1,7 @@
 #include "postoffice/frm_asf_delete.h"
 
-#include "app/run.h"
 #include "config/ftp_config_panel.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -360,9 +360,14 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
 
 void FrmASFdelete::closingSteps()
 {
-    skipFailure([&] { m_run.frmAudioStream().timer1()->stop(); });
-    skipFailure([&] { MakeNotTopmost(&m_run.frmAudioStream()); });
-    m_run.unloadASFdelete();
+    skipFailure([&] { frmAudioStream(m_run).timer1()->stop(); });
+    skipFailure([&] { MakeNotTopmost(&frmAudioStream(m_run)); });
+    m_run.windows().unload<FrmASFdelete>();
+}
+
+FrmASFdelete& frmASFdelete(Run& run)
+{
+    return run.windows().load<FrmASFdelete>(run);
 }
 
 } // namespace kestova

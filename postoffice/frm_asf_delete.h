@@ -85,4 +85,7 @@ private:
     FraFTPHost* m_fraFTPHost;
 };
 
+// The run's Transport Complete dialog, loaded on its first use.
+FrmASFdelete& frmASFdelete(Run& run);
+
 } // namespace kestova

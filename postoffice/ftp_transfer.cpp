@@ -1,7 +1,7 @@
 #include "postoffice/ftp_transfer.h"
 
-#include "app/run.h"
 #include "config/settings_store.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"

@@ -1,6 +1,6 @@
 #include "postoffice/own_files.h"
 
-#include "app/run.h"
+#include "core/run.h"
 
 #include <QCoreApplication>
 #include <QDir>

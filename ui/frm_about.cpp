@@ -1,6 +1,6 @@
 #include "ui/frm_about.h"
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/frm_about_ktw.h"
@@ -11,7 +11,7 @@
 namespace kestova {
 
 FrmAbout::FrmAbout(Run& run)
-    : DialogWindow([&run] { run.unloadAbout(); })
+    : DialogWindow([&run] { run.windows().unload<FrmAbout>(); })
     , m_run(run)
     , m_picture(new PictureBox(QStringLiteral("Picture1"), this))
     , m_cmdUpgrade(makeCommandButton(
@@ -26,9 +26,14 @@ FrmAbout::FrmAbout(Run& run)
     setFixedSize(twipsToPixels(4860), twipsToPixels(3435));
     // Upgrade takes Enter until the focus goes to OK, which then takes it.
     m_cmdUpgrade->setDefault(true);
-    connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { m_run.frmAboutKTW().show(); });
-    connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.unloadAbout(); });
+    connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { frmAboutKTW(m_run).show(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.windows().unload<FrmAbout>(); });
     showCentred();
+}
+
+FrmAbout& frmAbout(Run& run)
+{
+    return run.windows().load<FrmAbout>(run);
 }
 
 } // namespace kestova

@@ -25,4 +25,7 @@ private:
     QPushButton* m_cmdOK;
 };
 
+// The run's About window, loaded on its first use.
+FrmAbout& frmAbout(Run& run);
+
 } // namespace kestova

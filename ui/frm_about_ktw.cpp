@@ -1,10 +1,11 @@
 #include "ui/frm_about_ktw.h"
 
-#include "app/run.h"
 #include "build_settings.h"
+#include "core/run.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/fitted_font.h"
+#include "ui/frm_about.h"
 #include "ui/picture.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@
 namespace kestova {
 
 FrmAboutKTW::FrmAboutKTW(Run& run)
-    : DialogWindow([&run] { run.unloadAboutKTW(); })
+    : DialogWindow([&run] { run.windows().unload<FrmAboutKTW>(); })
     , m_run(run)
     , m_cmdOK(makeCommandButton(
           this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3120, 3660, 1215, 315))
@@ -72,8 +73,8 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
 
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] {
-        m_run.unloadAboutKTW();
-        m_run.unloadAbout();
+        m_run.windows().unload<FrmAboutKTW>();
+        m_run.windows().unload<FrmAbout>();
     });
     showCentred();
 }
@@ -86,6 +87,11 @@ QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, doub
     setTwGeometry(label, left, top, width, height);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
+}
+
+FrmAboutKTW& frmAboutKTW(Run& run)
+{
+    return run.windows().load<FrmAboutKTW>(run);
 }
 
 } // namespace kestova

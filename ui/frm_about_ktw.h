@@ -27,4 +27,7 @@ private:
     QPushButton* m_cmdOK;
 };
 
+// The run's Upgrade window, loaded on its first use.
+FrmAboutKTW& frmAboutKTW(Run& run);
+
 } // namespace kestova

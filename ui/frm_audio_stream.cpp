@@ -1,6 +1,6 @@
 #include "ui/frm_audio_stream.h"
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
@@ -92,7 +92,7 @@ void FrmAudioStream::timer1Tick()
 
 void ShowTransferWindow(Run& run)
 {
-    FrmAudioStream& window = run.frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(run);
     if (!window.isVisible())
         window.show();
     window.pb()->hide();
@@ -113,14 +113,19 @@ void SetStatusText(Run& run, const QString& text)
     const double half = std::max(0.0, (100.0 - double(text.size())) / 2.0);
     const QString dots(qsizetype(std::nearbyint(half)), QLatin1Char('.'));
     SetStatusCaption(run, dots + text + dots);
-    run.frmAudioStream().Label1()->setAlignment(Qt::AlignCenter);
+    frmAudioStream(run).Label1()->setAlignment(Qt::AlignCenter);
     run.gBannerMode = true;
 }
 
 void SetStatusCaption(Run& run, const QString& caption)
 {
-    run.frmAudioStream().Label1()->setText(
+    frmAudioStream(run).Label1()->setText(
         caption.isNull() ? QStringLiteral("Please wait...") : caption);
+}
+
+FrmAudioStream& frmAudioStream(Run& run)
+{
+    return run.windows().load<FrmAudioStream>(run);
 }
 
 } // namespace kestova

@@ -49,4 +49,7 @@ void SetStatusCaption(Run& run, const QString& caption = QString());
 // The banner line after one tick: its last 99 characters followed by its first.
 QString ScrolledCaption(const QString& caption);
 
+// The run's status window, loaded on its first use.
+FrmAudioStream& frmAudioStream(Run& run);
+
 } // namespace kestova

@@ -1,6 +1,7 @@
 #include "ui/frm_event_loop.h"
 
-#include "app/run.h"
+#include "core/run.h"
+#include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
@@ -35,6 +36,23 @@ void FrmEventLoop::showEvent(QShowEvent* event)
 void FrmEventLoop::closeEvent(QCloseEvent* event)
 {
     event->ignore();
+}
+
+FrmEventLoop& frmEventLoop(Run& run)
+{
+    return run.windows().load<FrmEventLoop, WindowRelease::AfterServices>(run);
+}
+
+void ShowVideoWindow(Run& run)
+{
+    doEvents();
+    frmEventLoop(run).show();
+}
+
+void HideVideoWindow(Run& run)
+{
+    frmEventLoop(run).hide();
+    doEvents();
 }
 
 } // namespace kestova

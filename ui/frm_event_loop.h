@@ -19,4 +19,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
+// The run's video window, loaded on its first use; it holds the control's picture, so it goes
+// after the control when the run is released.
+FrmEventLoop& frmEventLoop(Run& run);
+
+// Shows the video window once pending events are through; hides it and lets the hide through.
+void ShowVideoWindow(Run& run);
+void HideVideoWindow(Run& run);
+
 } // namespace kestova

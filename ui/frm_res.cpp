@@ -1,5 +1,6 @@
 #include "ui/frm_res.h"
 
+#include "core/run.h"
 #include "platform/naming.h"
 
 #include <QMenu>
@@ -32,6 +33,11 @@ QString FrmRes::cmdialogFilter()
 QAction* FrmRes::mnuSize(int index) const
 {
     return m_mnuSize.value(index);
+}
+
+FrmRes& frmRes(Run& run)
+{
+    return run.windows().load<FrmRes>(run);
 }
 
 } // namespace kestova

@@ -26,4 +26,7 @@ private:
     QList<QAction*> m_mnuSize;
 };
 
+// The run's holder window, loaded on its first use.
+FrmRes& frmRes(Run& run);
+
 } // namespace kestova

@@ -1,5 +1,6 @@
 #include "ui/frm_splash.h"
 
+#include "core/run.h"
 #include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
@@ -23,6 +24,11 @@ FrmSplash::FrmSplash(Run&)
     CenterForm(this);
     show();
     doEvents();
+}
+
+FrmSplash& frmSplash(Run& run)
+{
+    return run.windows().load<FrmSplash>(run);
 }
 
 } // namespace kestova

@@ -17,4 +17,7 @@ private:
     PictureBox* m_img;
 };
 
+// The run's splash, loaded on its first use.
+FrmSplash& frmSplash(Run& run);
+
 } // namespace kestova

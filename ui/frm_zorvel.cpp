@@ -1,7 +1,6 @@
 #include "ui/frm_zorvel.h"
 
-#include "app/run.h"
-#include "app/startup.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "mail/input_kind.h"
 #include "platform/dialogs.h"
@@ -11,7 +10,6 @@
 #include "platform/sound.h"
 #include "platform/twips.h"
 #include "platform/window_hints.h"
-#include "playback/commands.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/picture_button.h"
 #include "ui/controls/window_mover.h"
@@ -222,7 +220,8 @@ void FrmZorvel::runCommand(int index)
     // The commands handle none of their own failures; a failing read or pause is reported here
     // and playback carries on.
     try {
-        DoPlayerCommand(m_run, static_cast<std::int16_t>(index));
+        if (m_commandHandler)
+            m_commandHandler(index);
     } catch (const std::exception& failure) {
         reportCommandFailure(m_run, failure);
     }
@@ -276,7 +275,7 @@ bool FrmZorvel::eventFilter(QObject* watched, QEvent* event)
 void FrmZorvel::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    ShutDown(m_run);
+    m_run.shutDown();
 }
 
 void PreparePlayerWindow(Run& run)
@@ -341,9 +340,26 @@ void FrmZorvel::keepOnTop()
 
 FrmZorvel& playerWindow(Run& run)
 {
-    if (!run.gPlayerWindow)
+    auto* window = dynamic_cast<FrmZorvel*>(run.gPlayerWindow);
+    if (!window)
         throw std::logic_error("the player window is not bound");
-    return *run.gPlayerWindow;
+    return *window;
+}
+
+void unloadPlayerWindow(Run& run)
+{
+    FrmZorvel* window = run.windows().find<FrmZorvel>();
+    if (!window)
+        return;
+    window->unloadAnimated();
+    if (run.gPlayerWindow == window)
+        run.gPlayerWindow = nullptr;
+    run.windows().unload<FrmZorvel>();
+}
+
+FrmZorvel& frmZorvel(Run& run)
+{
+    return run.windows().load<FrmZorvel>(run);
 }
 
 } // namespace kestova

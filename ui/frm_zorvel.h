@@ -1,8 +1,10 @@
 #pragma once
 
-#include "playback/player_view.h"
+#include "core/player_view.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QSlider;
@@ -41,6 +43,11 @@ public:
 
     // Runs the command of gp(index) as its release does, reporting a failure of the command.
     void runCommand(int index);
+    // What runs the commands of the buttons by their index; the binding of the window sets it.
+    void setCommandHandler(std::function<void(int)> handler)
+    {
+        m_commandHandler = std::move(handler);
+    }
 
     // Makes the window of `control` follow the mouse until the pressed button is released.
     void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
@@ -67,6 +74,7 @@ private:
     int toggleButton() const;
 
     Run& m_run;
+    std::function<void(int)> m_commandHandler;
     PictureBox* m_pic;
     QLabel* m_lblTime;
     QLabel* m_lblMsg;
@@ -87,5 +95,11 @@ void PreparePlayerWindow(Run& run);
 
 // The player window, or a failure when start-up has not bound it.
 FrmZorvel& playerWindow(Run& run);
+
+// Runs the player window's unload (its close animation) and lets it go.
+void unloadPlayerWindow(Run& run);
+
+// The run's player window, loaded on its first use.
+FrmZorvel& frmZorvel(Run& run);
 
 } // namespace kestova

@@ -7,7 +7,7 @@
 // Prints "program DIR" and "downloads DIR" on lines of their own before the download starts;
 // the program ends by the signal (or, should the transfer end first, with status 1).
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/process_runner.h"
 #include "postoffice/frm_asf_delete.h"
 #include "tests/support/post_office_support.h"
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     std::printf("program %s\ndownloads %s\n", qPrintable(t.dir()), qPrintable(downloads));
     std::fflush(stdout);
 
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     dialog.optSelect(2)->click();
     dialog.cmdOK()->click();
     return 1;

@@ -4,11 +4,12 @@
 // locations of kinds the control never opens, and bad media served over HTTP and FTP. None may
 // crash or hang the program: each ends within 10 s with the open-failure report, or, where what
 // is left is still a clip, opens and plays what it has to its end.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
 #include "tests/support/pump.h"
@@ -277,6 +278,7 @@ private:
 
 void TestBadClips::initTestCase()
 {
+    setUpProcess();
     m_clips = std::make_unique<test::TestClips>();
     QFile clip(m_clips->video());
     QVERIFY(clip.open(QIODevice::ReadOnly));
@@ -655,7 +657,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     BadClipRun real;
     Run& run = *real.run;
     run.gMediaPath = media;
-    run.frmEventLoop().show();
+    frmEventLoop(run).show();
     QElapsedTimer elapsed;
     elapsed.start();
     const bool opened = OpenMedia(run);

@@ -11,6 +11,7 @@
 // files, shared folders for the working files and the lock, and signals during a transfer.
 
 #include "build_settings.h"
+#include "core/mail_index.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
@@ -312,7 +313,7 @@ bool startOn(PostOfficeRun& t)
 // Presses OK on the dialog for `option` and lets it go.
 void carryOut(Run& run, int option)
 {
-    QPointer<FrmASFdelete> dialog = &run.frmASFdelete();
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(run);
     dialog->optSelect(option)->click();
     dialog->cmdOK()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -600,7 +601,7 @@ void TestHostileMessages::transaction()
         QFile::remove(m_office->kt1Dir() + QLatin1Char('/') + name);
 
     const QSet<QString> before = tree(base());
-    QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
     if (record == "DAYSTOKEEP")
         QCOMPARE(dialog->optSelect(Save)->text(), FrmASFdelete::SaveCaption(fromCodePage(value)));
     dialog->optSelect(option)->click();

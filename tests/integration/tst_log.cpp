@@ -1,10 +1,11 @@
 // The log: each subsystem's category, a skipped failure noted at debug level where it was
 // skipped (and nothing while debug is off), and the real engine's warnings and errors.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "playback/commands.h"
 #include "tests/support/clips.h"
 #include "tests/support/scripted.h"
@@ -64,6 +65,7 @@ private:
 class TestLog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { setUpProcess(); }
     void categoryOfSource_data();
     void categoryOfSource();
     void skippedFailureAtDebug();
@@ -105,7 +107,7 @@ void TestLog::skippedFailureAtDebug()
     test::TestRun run;
     run->monitorRunning = true;
     run->gHasVideo = true;
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     run.control->failing << dispid::Play;
     const LogCapture log(QStringLiteral("kestova.*.debug=true"));
     PlayFrom(*run, 0);
@@ -123,7 +125,7 @@ void TestLog::nothingWhileDebugIsOff()
 {
     test::TestRun run;
     run->monitorRunning = true;
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     run.control->failing << dispid::Play;
     const LogCapture log(QString {});
     PlayFrom(*run, 0);

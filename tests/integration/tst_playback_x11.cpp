@@ -2,16 +2,17 @@
 // the running time, pause and resume, the end of the clip, the loudspeaker of a sound-only clip,
 // screenshots of where the windows stand, and the program itself played and ended by Quit and
 // by a close request from the window manager.
-#include "app/run.h"
-#include "app/startup.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/commands.h"
 #include "playback/monitor.h"
 #include "playback/open_media.h"
+#include "startup/startup.h"
 #include "tests/support/clips.h"
 #include "tests/support/pump.h"
 #include "tests/support/scripted.h"
@@ -102,13 +103,13 @@ struct Playback {
         run->gMediaPath = clip;
         ShowVideoWindow(*run);
         opened = OpenMedia(*run);
-        run->gPlayerWindow = &run->frmZorvel();
+        BindPlayerWindow(*run);
         PreparePlayerWindow(*run);
         run->monitorRunning = true;
         PlayFrom(*run, 0, true);
     }
 
-    FrmZorvel& window() { return *run->gPlayerWindow; }
+    FrmZorvel& window() { return playerWindow(*run); }
     QString status() { return window().lblMsg()->text(); }
     QString time() { return window().lblTime()->text(); }
     double position() { return run->oNSP().position(); }
@@ -229,6 +230,7 @@ private:
 
 void TestPlaybackX11::initTestCase()
 {
+    setUpProcess();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_clips = std::make_unique<test::TestClips>();
     m_clips->video();
@@ -255,7 +257,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
     QVERIFY(p.window().hs()->value() >= 10);
 
     // The player window near the lower right corner, the picture centred on the screen.
-    FrmEventLoop& video = p.run->frmEventLoop();
+    FrmEventLoop& video = frmEventLoop(*p.run);
     QCOMPARE(p.window().pos(), expectedPlayerPlace(p.window().size()));
     QCOMPARE(video.size(), QSize(320, 240));
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
@@ -264,7 +266,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
     const QImage shot = screenshot(QStringLiteral("video"));
     QVERIFY(sameShare(shot, face, p.window().pos()) > 0.9);
     QVERIFY(colours(shot.copy(QRect(video.pos(), video.size()))) > 20);
-    QVERIFY(!p.run->isAudioStreamLoaded());
+    QVERIFY(!p.run->windows().isLoaded<FrmAudioStream>());
 
     // Playing on to the end: the control is stopped there.
     QVERIFY(p.passUntil([&] { return p.status() == QLatin1String("Stopped"); }, 15000));
@@ -324,7 +326,7 @@ void TestPlaybackX11::sizeMenuDoublesPicture()
     });
     p.click(3);
     QCOMPARE(offered, (QStringList { "&Original Size", "&Double Size", "&Half Size" }));
-    FrmEventLoop& video = p.run->frmEventLoop();
+    FrmEventLoop& video = frmEventLoop(*p.run);
     QCOMPARE(video.size(), QSize(640, 480));
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     QCOMPARE(video.pos(), QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
@@ -342,8 +344,8 @@ void TestPlaybackX11::soundOnlyClipShowsLoudspeaker()
     QVERIFY(p.opened);
     QVERIFY(!p.run->gHasVideo);
     QVERIFY(!p.window().gp(3)->isEnabled());
-    QCOMPARE(p.run->frmEventLoop().height(), 0);
-    FrmAudioStream& status = p.run->frmAudioStream();
+    QCOMPARE(frmEventLoop(*p.run).height(), 0);
+    FrmAudioStream& status = frmAudioStream(*p.run);
     QVERIFY(status.isVisible());
     QVERIFY(status.timer1()->isActive());
 
@@ -393,8 +395,8 @@ void TestPlaybackX11::dragByFace()
     QFETCH(QString, face);
     QFETCH(int, mouse);
     test::TestRun run;
-    run->gPlayerWindow = &run->frmZorvel();
-    FrmZorvel& window = run->frmZorvel();
+    BindPlayerWindow(*run);
+    FrmZorvel& window = frmZorvel(*run);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint before = window.pos();
@@ -424,7 +426,7 @@ void TestPlaybackX11::programPlaysAndQuits()
 {
     // What the program's player window looks like before anything plays, drawn by this test.
     test::TestRun reference;
-    FrmZorvel& model = reference->frmZorvel();
+    FrmZorvel& model = frmZorvel(*reference);
     const QPoint place = expectedPlayerPlace(model.size());
 
     Program program(m_clips->video());
@@ -449,7 +451,7 @@ void TestPlaybackX11::programPlaysAndQuits()
 void TestPlaybackX11::closeRequestEndsProgramAsQuit()
 {
     test::TestRun reference;
-    FrmZorvel& model = reference->frmZorvel();
+    FrmZorvel& model = frmZorvel(*reference);
     const QPoint place = expectedPlayerPlace(model.size());
 
     Program program(m_clips->video());

@@ -1,12 +1,13 @@
 // The player control on real libmpv, with clips made by ffmpeg and served from 127.0.0.1 over
 // HTTP and FTP: opening, the picture's size, failures and their numbers, stop/seek/play, the end
 // of a clip; and OpenMedia with the real control and real message boxes.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/nsoplay_location.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
@@ -134,6 +135,7 @@ class TestPlayerControl : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        setUpProcess();
         m_clips = std::make_unique<test::TestClips>();
         m_clips->video();
         m_clips->audioOnly();
@@ -484,7 +486,7 @@ private Q_SLOTS:
         run.gIsMail = isMail;
         run.gMediaPath
             = isMail ? m_clips->redirector(QStringLiteral("zorvel.asr"), location) : location;
-        run.frmEventLoop().show();
+        frmEventLoop(run).show();
         MessageBoxAnswerer answerer;
         QVERIFY(!OpenMedia(run));
         QCOMPARE(answerer.shown.size(), 1);
@@ -495,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, 1));
         QVERIFY(!run.gMediaOpened);
         QVERIFY(!run.gHasVideo);
-        QCOMPARE(run.frmEventLoop().height(), 0);
+        QCOMPARE(frmEventLoop(run).height(), 0);
     }
 
     // A picture: the video window takes the control's size and stands centred on the screen.
@@ -507,14 +509,14 @@ private Q_SLOTS:
         run.gIsMail = true;
         run.gMediaPath = m_clips->redirector(
             QStringLiteral("zorvel.asr"), m_servers->ftp(QStringLiteral("video.asf")));
-        run.frmEventLoop().show();
+        frmEventLoop(run).show();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(real.sound->played.isEmpty());
         QVERIFY(run.gMediaOpened);
         QVERIFY(run.gHasVideo);
-        QCOMPARE(run.frmEventLoop().geometry(), QRect(480, 392, 320, 240));
+        QCOMPARE(frmEventLoop(run).geometry(), QRect(480, 392, 320, 240));
     }
 
     // Sound only: no message, no picture, and the video window stays without height.
@@ -524,15 +526,15 @@ private Q_SLOTS:
         RealRun real(programDir.path());
         Run& run = *real.run;
         run.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
-        run.frmEventLoop().show();
-        const QRect before = run.frmEventLoop().geometry();
+        frmEventLoop(run).show();
+        const QRect before = frmEventLoop(run).geometry();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(run.gMediaOpened);
         QVERIFY(!run.gHasVideo);
-        QCOMPARE(run.frmEventLoop().geometry(), before);
-        QCOMPARE(run.frmEventLoop().height(), 0);
+        QCOMPARE(frmEventLoop(run).geometry(), before);
+        QCOMPARE(frmEventLoop(run).height(), 0);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "config/settings_store.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
+#include "platform/process_setup.h"
 #include "playback/open_media.h"
 #include "postoffice/ftp_transfer.h"
 #include "tests/support/clips.h"
@@ -89,6 +90,7 @@ private:
 
 void TestProductionServers::initTestCase()
 {
+    setUpProcess();
     m_clips = std::make_unique<TestClips>();
     m_clips->video();
     // A certificate for 127.0.0.1 that no trust store knows.

@@ -5,6 +5,7 @@
 #include "platform/nsoplay.h"
 #include "platform/nsoplay_location.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "tests/support/clips.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@ class TestResponsiveOpen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        setUpProcess();
         m_clips = std::make_unique<test::TestClips>();
         m_clips->video();
         m_servers = std::make_unique<test::MediaServers>(m_clips->dir());

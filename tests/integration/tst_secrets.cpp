@@ -254,7 +254,7 @@ void TestSecrets::afterAnAction()
 
     {
         const CapturedOutput captured(output + QStringLiteral("/program.out"));
-        QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+        QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
         QCOMPARE(dialog->ftpConfig().Password, FtpSecret);
         QCOMPARE(dialog->ftpConfig().AccessPassword, AccessSecret);
         dialog->optSelect(option)->click();

@@ -1,5 +1,6 @@
 // Sounds through libmpv: a synchronous sound returns when it has finished, an asynchronous one at
 // once, and a missing file is silent. The machine may have no sound device at all.
+#include "platform/process_setup.h"
 #include "platform/sound_mpv.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@ using namespace kestova;
 class TestSound : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { setUpProcess(); }
     void syncWaitsForTheSound();
     void asyncAndMissingReturnAtOnce();
 };

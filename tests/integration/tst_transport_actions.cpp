@@ -1,12 +1,13 @@
 // The Transport Complete dialog's three actions from a real message against the test Post Office,
 // through the real batch file and curl: what arrives on the server and what stays on the disk.
 
-#include "app/startup.h"
+#include "core/mail_index.h"
 #include "mail/mail_file.h"
 #include "platform/program_exit.h"
 #include "postoffice/control_file.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_transfer.h"
+#include "startup/startup.h"
 #include "tests/support/clips.h"
 #include "tests/support/post_office_support.h"
 
@@ -64,7 +65,7 @@ struct Office {
     // Runs OK with the option chosen; the dialog unloads itself.
     void pressOK(int option)
     {
-        QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+        QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
         dialog->optSelect(option)->click();
         dialog->cmdOK()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -181,7 +182,7 @@ void TestTransportActions::deleteWithAWrongPassword()
 {
     Office office;
     QVERIFY(office.ready);
-    office.t->frmASFdelete().ftpConfig().Password = QStringLiteral("wrong");
+    frmASFdelete(*office.t).ftpConfig().Password = QStringLiteral("wrong");
     office.pressOK(0);
     QVERIFY(office.arrived().isEmpty());
     QVERIFY(!QFile::exists(office.t->gMailPath));
@@ -198,7 +199,7 @@ void TestTransportActions::quittingShowsTheDialog()
     QVERIFY(office.ready);
     bool shown = false;
     QTimer::singleShot(100, [&] {
-        FrmASFdelete& dialog = office.t->frmASFdelete();
+        FrmASFdelete& dialog = frmASFdelete(*office.t);
         shown = dialog.isVisible();
         dialog.cmdOK()->click();
     });

@@ -1,10 +1,11 @@
 // The picture really reaches the screen: under Xvfb with a window manager, the video window
 // shows the playing test pattern at the clip's size, centred, both from OpenMedia in this process
 // and from the real program started on a stream file.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay_mpv.h"
+#include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"
@@ -69,11 +70,11 @@ struct PlayingRun {
         run = std::make_unique<Run>(std::move(services), programDir);
         run->gMediaPath = media;
         doEvents();
-        run->frmEventLoop().show();
+        frmEventLoop(*run).show();
         opened = OpenMedia(*run);
     }
     NSOPlay& control() { return run->oNSP(); }
-    FrmEventLoop& window() { return run->frmEventLoop(); }
+    FrmEventLoop& window() { return frmEventLoop(*run); }
     double position() { return control().position(); }
     // The engine's own drawing shows only on the screen; a software-rendered picture shows in
     // the widget as well, and that is what is looked at then.
@@ -83,7 +84,7 @@ struct PlayingRun {
     }
     bool engineWindow() const
     {
-        const QWidget* view = run->frmEventLoop().findChild<QWidget*>(QStringLiteral("oNSP"));
+        const QWidget* view = frmEventLoop(*run).findChild<QWidget*>(QStringLiteral("oNSP"));
         return view && view->testAttribute(Qt::WA_NativeWindow);
     }
 
@@ -117,6 +118,7 @@ class TestVideoX11 : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        setUpProcess();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_clips = std::make_unique<test::TestClips>();
         m_clips->video();

@@ -147,7 +147,7 @@ void TestUnreadableSettings::dialogAppears()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     dialog.show();
     QTRY_COMPARE(t.dialogs->messages.size(), 1);
     // A hang is cut after 10 s.
@@ -180,7 +180,7 @@ void TestUnreadableSettings::refusedSaveChangesNothing()
     PostOfficeRun t;
     prepare(t);
     const QByteArray fileBefore = readAll(t.settingsFile());
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     QCOMPARE(dialog.ftpConfig(), Stored);
     FraFTPHost& panel = *dialog.fraFTPHost();
     dialog.show();

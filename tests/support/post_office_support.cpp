@@ -8,6 +8,7 @@
 #include "platform/registry_store.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_transfer.h"
+#include "startup/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -164,6 +165,8 @@ PostOfficeRun::PostOfficeRun(const QString& folderName)
     services.player = std::make_unique<ScriptedControl>();
     services.programExit = std::make_unique<ThrowingExit>();
     run = std::make_unique<Run>(std::move(services), programDir);
+    // The way out that start-up installs: Quit and a close request end the run through it.
+    run->setShutDown(&ShutDown);
     run->gErrorSound = file(QStringLiteral("ding.wav"));
     run->gDoneSound = file(QStringLiteral("Exit.wav"));
 }
@@ -340,7 +343,7 @@ TestPostOffice::Options DialogTransaction::withClip(
 double DialogTransaction::pressOK(int option)
 {
     t.dialogs->saveAnswers.push_back(target());
-    QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
     dialog->optSelect(option)->click();
     QElapsedTimer clock;
     clock.start();

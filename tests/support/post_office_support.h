@@ -3,7 +3,7 @@
 // Stand-ins and fixtures for the tests of the Post Office: the settings object in memory, a
 // scripted batch run, a run with its own program folder, and the test Post Office server.
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "tests/support/scripted.h"

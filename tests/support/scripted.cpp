@@ -5,6 +5,8 @@
 #include "platform/qpro32.h"
 #include "platform/single_instance.h"
 #include "platform/twips.h"
+#include "playback/commands.h"
+#include "startup/startup.h"
 
 #include <QFile>
 #include <QMenu>
@@ -206,6 +208,8 @@ TestRun::TestRun()
     services.instance
         = std::make_unique<InstanceGuard>(programDir.filePath(QStringLiteral(".lock")));
     run = std::make_unique<Run>(std::move(services), programDir.path());
+    // The way out that start-up installs: Quit and a close request end the run through it.
+    run->setShutDown(&ShutDown);
 }
 
 QString TestRun::writeMessage(const QString& name, const QByteArray& recordText) const
@@ -223,7 +227,7 @@ void OpenClipWithPicture(TestRun& run)
     run->gMediaOpened = true;
     run->gHasVideo = true;
     run->gMediaPath = QStringLiteral("clip.asf");
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     run.control->clipLength = 95;
 }
 

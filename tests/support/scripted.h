@@ -2,7 +2,7 @@
 
 // Scripted stand-ins for the platform services, for unit tests of the logic above them.
 
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/nsoplay.h"

@@ -1,6 +1,6 @@
 // The splash, About and Upgrade windows and the hidden holder window.
-#include "app/run.h"
 #include "build_settings.h"
+#include "core/run.h"
 #include "platform/twips.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_about.h"
@@ -57,7 +57,7 @@ private Q_SLOTS:
 void TestAboutWindows::splashIsItsPictureCentred()
 {
     test::TestRun run;
-    FrmSplash& splash = run->frmSplash();
+    FrmSplash& splash = frmSplash(*run);
     QVERIFY(splash.isVisible());
     QCOMPARE(splash.size(), QSize(81, 81));
     verifyCentred(splash);
@@ -66,7 +66,7 @@ void TestAboutWindows::splashIsItsPictureCentred()
 void TestAboutWindows::aboutOpensCentredAtDesignSize()
 {
     test::TestRun run;
-    FrmAbout& about = run->frmAbout();
+    FrmAbout& about = frmAbout(*run);
     QVERIFY(about.isVisible());
     QCOMPARE(about.windowTitle(), QStringLiteral("About Kestova Mail Player"));
     QCOMPARE(QSizeF(twWidth(&about), twHeight(&about)), QSizeF(4860, 3435));
@@ -76,18 +76,18 @@ void TestAboutWindows::aboutOpensCentredAtDesignSize()
 void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
 {
     test::TestRun run;
-    FrmAbout& about = run->frmAbout();
+    FrmAbout& about = frmAbout(*run);
     QTest::keyClick(&about, Qt::Key_Escape);
     settle();
-    QVERIFY(run->isAboutLoaded() && about.isVisible());
+    QVERIFY(run->windows().isLoaded<FrmAbout>() && about.isVisible());
     QTest::keyClick(&about, Qt::Key_Return);
     settle();
-    QVERIFY(run->isAboutKTWLoaded());
-    FrmAboutKTW& upgrade = run->frmAboutKTW();
+    QVERIFY(run->windows().isLoaded<FrmAboutKTW>());
+    FrmAboutKTW& upgrade = frmAboutKTW(*run);
     QVERIFY(upgrade.isVisible());
     QTest::keyClick(&upgrade, Qt::Key_Escape);
     settle();
-    QVERIFY(run->isAboutKTWLoaded() && upgrade.isVisible());
+    QVERIFY(run->windows().isLoaded<FrmAboutKTW>() && upgrade.isVisible());
     const QString texts = upgrade.findChild<QLabel*>(QStringLiteral("Label4"))->text();
     QCOMPARE(texts,
         QStringLiteral("Available in main software retail stores or call ")
@@ -101,7 +101,7 @@ void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
 void TestAboutWindows::focusedOkTakesEnter()
 {
     test::TestRun run;
-    FrmAbout& about = run->frmAbout();
+    FrmAbout& about = frmAbout(*run);
     about.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&about));
     QTRY_VERIFY(about.cmdUpgrade()->hasFocus());
@@ -109,8 +109,8 @@ void TestAboutWindows::focusedOkTakesEnter()
     QVERIFY(about.cmdOK()->hasFocus());
     QTest::keyClick(about.cmdOK(), Qt::Key_Return);
     settle();
-    QVERIFY(!run->isAboutLoaded());
-    QVERIFY(!run->isAboutKTWLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmAbout>());
+    QVERIFY(!run->windows().isLoaded<FrmAboutKTW>());
 }
 
 // Each text of the Upgrade window fits its box in the fonts at hand: every line shows whole,
@@ -118,7 +118,7 @@ void TestAboutWindows::focusedOkTakesEnter()
 void TestAboutWindows::upgradeTextsFitTheirBoxes()
 {
     test::TestRun run;
-    FrmAboutKTW& upgrade = run->frmAboutKTW();
+    FrmAboutKTW& upgrade = frmAboutKTW(*run);
     for (const char* name : { "Label1", "Label2", "Label4" }) {
         auto* label = upgrade.findChild<QLabel*>(QString::fromLatin1(name));
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
@@ -140,42 +140,42 @@ void TestAboutWindows::upgradeTextsFitTheirBoxes()
 void TestAboutWindows::upgradeOkClosesBoth()
 {
     test::TestRun run;
-    run->frmAbout().cmdUpgrade()->click();
-    run->frmAboutKTW().cmdOK()->click();
+    frmAbout(*run).cmdUpgrade()->click();
+    frmAboutKTW(*run).cmdOK()->click();
     settle();
-    QVERIFY(!run->isAboutKTWLoaded());
-    QVERIFY(!run->isAboutLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmAboutKTW>());
+    QVERIFY(!run->windows().isLoaded<FrmAbout>());
 }
 
 void TestAboutWindows::aboutOkLeavesUpgradeOpen()
 {
     test::TestRun run;
-    run->frmAbout().cmdUpgrade()->click();
-    run->frmAbout().cmdOK()->click();
+    frmAbout(*run).cmdUpgrade()->click();
+    frmAbout(*run).cmdOK()->click();
     settle();
-    QVERIFY(!run->isAboutLoaded());
-    QVERIFY(run->isAboutKTWLoaded() && run->frmAboutKTW().isVisible());
+    QVERIFY(!run->windows().isLoaded<FrmAbout>());
+    QVERIFY(run->windows().isLoaded<FrmAboutKTW>() && frmAboutKTW(*run).isVisible());
 }
 
 void TestAboutWindows::showingAgainDoesNotMoveIt()
 {
     test::TestRun run;
-    FrmAbout& about = run->frmAbout();
+    FrmAbout& about = frmAbout(*run);
     about.move(10, 20);
-    QCOMPARE(&run->frmAbout(), &about);
-    run->frmAbout().show();
+    QCOMPARE(&frmAbout(*run), &about);
+    frmAbout(*run).show();
     QCOMPARE(about.pos(), QPoint(10, 20));
     // Closed from its title bar, it is unloaded and the next opening centres it again.
     about.close();
     settle();
-    QVERIFY(!run->isAboutLoaded());
-    verifyCentred(run->frmAbout());
+    QVERIFY(!run->windows().isLoaded<FrmAbout>());
+    verifyCentred(frmAbout(*run));
 }
 
 void TestAboutWindows::holderMenu()
 {
     test::TestRun run;
-    FrmRes& res = run->frmRes();
+    FrmRes& res = frmRes(*run);
     QVERIFY(!res.isVisible());
     QCOMPARE(res.mnuRoot()->title(), QStringLiteral("Size Popup"));
     const QStringList captions = { "&Full Screen", "&Original Size", "&Double Size", "&Half Size" };

@@ -1,6 +1,6 @@
 // The player's command line: its options, the file's name as the words left once the options
 // are taken, "--" before a name with a dash; and the platform chosen on a Wayland session.
-#include "app/command_line.h"
+#include "startup/command_line.h"
 
 #include <QtTest>
 

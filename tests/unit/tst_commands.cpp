@@ -1,6 +1,6 @@
 // The playback commands against the scripted control: starting, resuming at the rounded second,
 // pausing, the size menu, About and Quit, and the keyboard focus at start-up.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
 #include "platform/program_exit.h"
@@ -30,7 +30,7 @@ namespace {
 // bound and a clip of 95 s with a picture open.
 struct Playing {
     Playing() { test::OpenClipWithPicture(run); }
-    FrmZorvel& window() { return *run->gPlayerWindow; }
+    FrmZorvel& window() { return playerWindow(*run); }
     // The position the last command gave the control.
     QVariant lastPosition() const
     {
@@ -198,8 +198,8 @@ void TestCommands::aboutKeepsPlaying()
     p.run.control->calls.clear();
     p.run.control->clipPosition = 12.6;
     DoPlayerCommand(*p.run, 5);
-    QVERIFY(p.run->isAboutLoaded());
-    QVERIFY(p.run->frmAbout().isVisible());
+    QVERIFY(p.run->windows().isLoaded<FrmAbout>());
+    QVERIFY(frmAbout(*p.run).isVisible());
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Pause, dispid::Play }));
     QCOMPARE(p.lastPosition(), QVariant(13.0));
     QCOMPARE(p.run.control->state, 2);
@@ -212,7 +212,7 @@ void TestCommands::aboutWithUnreadablePosition()
     p.run.control->failing = { dispid::Pause, dispid::Position };
     DoPlayerCommand(*p.run, 5);
     // The pause failed and the read failed: the window opens and nothing restarts.
-    QVERIFY(p.run->frmAbout().isVisible());
+    QVERIFY(frmAbout(*p.run).isVisible());
     QVERIFY(p.run.control->calls.isEmpty());
 }
 
@@ -242,7 +242,7 @@ void TestCommands::sizeMenu()
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Pause, dispid::Play }));
     QCOMPARE(p.lastPosition(), QVariant(14.0));
     // The video window takes the control's new size, centred on the 1280 x 1024 screen.
-    FrmEventLoop& video = p.run->frmEventLoop();
+    FrmEventLoop& video = frmEventLoop(*p.run);
     const QSize shown(int(320 * factor), int(240 * factor));
     QCOMPARE(video.size(), shown);
     QCOMPARE(video.pos(), QPoint((1280 - shown.width()) / 2, (1024 - shown.height()) / 2));
@@ -268,7 +268,7 @@ void TestCommands::soundOnlyClipRunsLoudspeaker()
     Playing p;
     p.run->gHasVideo = false;
     PlayFrom(*p.run, 0, false);
-    FrmAudioStream& status = p.run->frmAudioStream();
+    FrmAudioStream& status = frmAudioStream(*p.run);
     QVERIFY(status.isVisible());
     QVERIFY(status.timer1()->isActive());
     DoPlayerCommand(*p.run, 2);
@@ -285,7 +285,7 @@ void TestCommands::quitShutsDown()
     QCOMPARE(test::exitCodeOf([&] { DoPlayerCommand(*p.run, 4); }), 0);
     QCOMPARE(p.run.control->calls.last(), dispid::Stop);
     QCOMPARE(p.run.control->media, QString());
-    QVERIFY(!p.run->isPlayerWindowLoaded());
+    QVERIFY(!p.run->windows().isLoaded<FrmZorvel>());
 }
 
 void TestCommands::otherIndexDoesNothing()

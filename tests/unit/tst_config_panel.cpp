@@ -33,7 +33,7 @@ const QString Access = QStringLiteral("ACCESS42");
 // The dialog of a message with a valid configuration, on the screen and active.
 struct Shown {
     explicit Shown(PostOfficeRun& t)
-        : dialog(t->frmASFdelete())
+        : dialog(frmASFdelete(*t))
         , panel(*dialog.fraFTPHost())
     {
         dialog.show();
@@ -101,7 +101,7 @@ void TestConfigPanel::captions()
 {
     PostOfficeRun t;
     prepare(t);
-    FraFTPHost& panel = *t->frmASFdelete().fraFTPHost();
+    FraFTPHost& panel = *frmASFdelete(*t).fraFTPHost();
     QCOMPARE(panel.title(), QStringLiteral("FTP Host:"));
     QCOMPARE(panel.font().family(), QStringLiteral("Arial"));
     QVERIFY(panel.font().bold());
@@ -366,7 +366,7 @@ void TestConfigPanel::savedSettingsReachALaterRun()
     later.openMessage({ { "ASR", "clip.asf" } });
     const FtpConfig expected { QStringLiteral("127.0.0.1 2121"), QStringLiteral("postman"),
         QStringLiteral("s3cr3t"), QString::fromUtf8(build::DefaultAccessPassword), QString() };
-    QCOMPARE(later->frmASFdelete().ftpConfig(), expected);
+    QCOMPARE(frmASFdelete(*later).ftpConfig(), expected);
 }
 
 QTEST_MAIN(TestConfigPanel)

@@ -1,7 +1,7 @@
 // At a scale of 2 the artwork is drawn from device pixels of its own: its edges are as sharp as
 // its rendering at a scale of 1, enlarged pixel by pixel, and it shows detail of its own rather
 // than that enlargement; sizes stay as the twips give them.
-#include "app/run.h"
+#include "core/run.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/picture_button.h"
 #include "ui/frm_zorvel.h"
@@ -79,7 +79,7 @@ void TestHiDpi::buttonsAreSharp()
     QFETCH(QSize, size);
     test::TestRun run;
     run->gHasVideo = true;
-    FrmZorvel& window = run->frmZorvel();
+    FrmZorvel& window = frmZorvel(*run);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Geometry in logical pixels is what the twips give, whatever the scale.

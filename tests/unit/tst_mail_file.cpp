@@ -1,6 +1,7 @@
 // The message file reader, the record index and the redirector file.
-#include "app/run.h"
 #include "build_settings.h"
+#include "core/mail_index.h"
+#include "core/run.h"
 #include "mail/mail_file.h"
 #include "platform/qpro32.h"
 #include "tests/support/scripted.h"

@@ -1,7 +1,8 @@
 // The monitor loop's pass: status word, running time, slider, loudspeaker timer and the stop at
 // the end, driven one pass at a time against the scripted control.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/nsoplay.h"
+#include "playback/commands.h"
 #include "playback/monitor.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_audio_stream.h"
@@ -20,11 +21,11 @@ namespace {
 struct Monitored {
     Monitored()
     {
-        run->gPlayerWindow = &run->frmZorvel();
-        run->gPlayerWindow->hs()->setRange(0, 950);
+        BindPlayerWindow(*run);
+        playerWindow(*run).hs()->setRange(0, 950);
         run.control->clipLength = 95;
     }
-    FrmZorvel& window() { return *run->gPlayerWindow; }
+    FrmZorvel& window() { return playerWindow(*run); }
     QString status() { return window().lblMsg()->text(); }
     QString time() { return window().lblTime()->text(); }
     int slider() { return window().hs()->value(); }
@@ -230,7 +231,7 @@ void TestMonitor::loudspeakerFollowsPlayback()
 {
     Monitored m;
     m.run->gHasVideo = false;
-    QTimer* timer1 = m.run->frmAudioStream().timer1();
+    QTimer* timer1 = frmAudioStream(*m.run).timer1();
     QVERIFY(!timer1->isActive());
     m.at(0.0, 2);
     QVERIFY(timer1->isActive());
@@ -260,7 +261,7 @@ void TestMonitor::clipWithPictureLeavesStatusWindowAlone()
     m.at(1.5, 2);
     m.at(1.5, 1);
     m.at(0, 0);
-    QVERIFY(!m.run->isAudioStreamLoaded());
+    QVERIFY(!m.run->windows().isLoaded<FrmAudioStream>());
 }
 
 void TestMonitor::secondCallReturnsAtOnce()

@@ -1,7 +1,7 @@
 // OpenMedia against the scripted control: the two failure reports and when each is given, the
 // reads that must succeed, the picture measures, and the video window's size and place.
-#include "app/run.h"
 #include "build_settings.h"
+#include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/nsoplay.h"
 #include "platform/sound.h"
@@ -39,7 +39,7 @@ private Q_SLOTS:
     void videoWindowIsLoadedWithoutHeight()
     {
         test::TestRun run;
-        FrmEventLoop& window = run->frmEventLoop();
+        FrmEventLoop& window = frmEventLoop(*run);
         QVERIFY(!window.isVisible());
         QCOMPARE(window.geometry(), DesignGeometry);
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(run.sound->played[0], qMakePair(run->gErrorSound, SND_ASYNC));
         QVERIFY(!run->gMediaOpened);
         QVERIFY(!run->gHasVideo);
-        QCOMPARE(run->frmEventLoop().geometry(), DesignGeometry);
+        QCOMPARE(frmEventLoop(*run).geometry(), DesignGeometry);
     }
 
     void pictureDecidesTheVideoWindow_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(run.sound->played.isEmpty());
         QVERIFY(run->gMediaOpened);
         QCOMPARE(run->gHasVideo, hasVideo);
-        QCOMPARE(run->frmEventLoop().geometry(), geometry);
+        QCOMPARE(frmEventLoop(*run).geometry(), geometry);
     }
 
     // The shown size the control reports is the one the window takes, at any display size.
@@ -152,7 +152,7 @@ private Q_SLOTS:
         run->gMediaPath = QStringLiteral("/clips/hello.asf");
         run.control->displaySize = 2;
         QVERIFY(OpenMedia(*run));
-        QCOMPARE(run->frmEventLoop().geometry(), QRect(320, 272, 640, 480));
+        QCOMPARE(frmEventLoop(*run).geometry(), QRect(320, 272, 640, 480));
     }
 };
 

@@ -1,10 +1,11 @@
 // The player window's keys and what assistive tools see of it: each key and each accessible
 // press runs its button's command through the same handler as a release over the button.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/nsoplay.h"
 #include "platform/program_exit.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/picture_button.h"
+#include "ui/frm_about.h"
 #include "ui/frm_event_loop.h"
 #include "ui/frm_zorvel.h"
 
@@ -31,7 +32,7 @@ struct Playing {
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
     }
-    FrmZorvel& window() { return *run->gPlayerWindow; }
+    FrmZorvel& window() { return playerWindow(*run); }
     bool pauseShown() { return window().gp(1)->isHidden() && !window().gp(2)->isHidden(); }
 
     test::TestRun run;
@@ -82,7 +83,7 @@ void TestPlayerKeys::keysRunTheirCommands()
     QTest::keyClick(&p.window(), Qt::Key(key));
     QTEST(p.run.control->calls, "calls");
     QTEST(p.pauseShown(), "pauseShown");
-    QTEST(p.run->isAboutLoaded(), "aboutShown");
+    QTEST(p.run->windows().isLoaded<FrmAbout>(), "aboutShown");
 }
 
 void TestPlayerKeys::spaceTogglesTheShownButton()
@@ -114,7 +115,7 @@ void TestPlayerKeys::quitKeys()
     QObject* window = &p.window();
     QCOMPARE(test::exitCodeOf([&] { window->event(&press); }), 0);
     QCOMPARE(p.run.control->media, QString());
-    QVERIFY(!p.run->isPlayerWindowLoaded());
+    QVERIFY(!p.run->windows().isLoaded<FrmZorvel>());
 }
 
 void TestPlayerKeys::sizeKeyOnlyWhereTheButtonIsEnabled()
@@ -200,7 +201,7 @@ void TestPlayerKeys::windowsAndLabelsHaveNames()
     Playing p;
     QCOMPARE(accessible(&p.window())->text(QAccessible::Name), "Kestova Mail Player");
     QCOMPARE(p.window().windowTitle(), " ");
-    QCOMPARE(accessible(&p.run->frmEventLoop())->text(QAccessible::Name), "Kestova Mail video");
+    QCOMPARE(accessible(&frmEventLoop(*p.run))->text(QAccessible::Name), "Kestova Mail video");
     p.window().lblMsg()->setText(QStringLiteral("Playing"));
     QCOMPARE(accessible(p.window().lblMsg())->text(QAccessible::Name), "Playing");
     p.window().hs()->setMaximum(950);

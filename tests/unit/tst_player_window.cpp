@@ -1,8 +1,9 @@
 // The player window: its size and place, its controls, PreparePlayerWindow, the buttons'
 // release rule through the window system, the drag by the face and the button handler's report.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/nsoplay.h"
 #include "platform/twips.h"
+#include "playback/commands.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/picture_button.h"
@@ -24,11 +25,11 @@ struct Shown {
         run->gMediaPath = QStringLiteral("clip.asf");
         run->gHasVideo = true;
         run->monitorRunning = true;
-        run->gPlayerWindow = &run->frmZorvel();
+        BindPlayerWindow(*run);
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
     }
-    FrmZorvel& window() { return *run->gPlayerWindow; }
+    FrmZorvel& window() { return playerWindow(*run); }
     QWindow* handle() { return window().windowHandle(); }
     // A point of a control in window coordinates, from its top left corner.
     QPoint at(QWidget* control, QPoint offset) { return control->mapTo(&window(), offset); }
@@ -77,7 +78,7 @@ private Q_SLOTS:
 void TestPlayerWindow::sizeAndPlace()
 {
     test::TestRun run;
-    FrmZorvel& window = run->frmZorvel();
+    FrmZorvel& window = frmZorvel(*run);
     QVERIFY(!window.isVisible());
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(window.windowTitle(), " ");
@@ -113,7 +114,7 @@ void TestPlayerWindow::controls()
     QFETCH(QString, name);
     QFETCH(QRectF, twips);
     test::TestRun run;
-    auto* control = run->frmZorvel().findChild<QWidget*>(name);
+    auto* control = frmZorvel(*run).findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->accessibleDescription(), name);
     QCOMPARE(QRectF(twLeft(control), twTop(control), twWidth(control), twHeight(control)), twips);
@@ -123,7 +124,7 @@ void TestPlayerWindow::controls()
 void TestPlayerWindow::labels()
 {
     test::TestRun run;
-    FrmZorvel& window = run->frmZorvel();
+    FrmZorvel& window = frmZorvel(*run);
     QCOMPARE(window.lblMsg()->text(), "Loading...");
     QCOMPARE(window.lblTime()->text(), "");
     QCOMPARE(window.lblMsg()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
@@ -160,11 +161,11 @@ void TestPlayerWindow::prepare()
     run->gMediaPath = path;
     run->gHasVideo = hasVideo;
     run->gIsStream = !stream;
-    run->gPlayerWindow = &run->frmZorvel();
+    BindPlayerWindow(*run);
     PreparePlayerWindow(*run);
-    QVERIFY(run->frmZorvel().isVisible());
+    QVERIFY(frmZorvel(*run).isVisible());
     QCOMPARE(run->gIsStream, stream);
-    QCOMPARE(run->frmZorvel().gp(3)->isEnabled(), hasVideo);
+    QCOMPARE(frmZorvel(*run).gp(3)->isEnabled(), hasVideo);
 }
 
 void TestPlayerWindow::releaseRule_data()

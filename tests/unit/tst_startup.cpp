@@ -1,14 +1,15 @@
 // Start-up and shut-down: the kind of input, the Open dialog loop, the reports of bad files.
-#include "app/run.h"
-#include "app/startup.h"
 #include "build_settings.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "mail/input_kind.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
+#include "startup/startup.h"
 #include "tests/support/scripted.h"
+#include "ui/frm_splash.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,7 +201,7 @@ void TestStartup::refusedMediaEndsWithoutDialog()
     QCOMPARE(startUp(run, message), 0);
     QVERIFY(run->gIsMail);
     QVERIFY(!run->gMediaOpened);
-    QVERIFY(!run->isSplashLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmSplash>());
     QCOMPARE(run->gMailPath, message);
     QCOMPARE(strayFiles(run, { QStringLiteral("m.ktw") }), QStringList { QStringLiteral("zorvel.asr") });
 }
@@ -214,7 +215,7 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(run.sound->played.isEmpty());
     QVERIFY(run.dialogs->messages.isEmpty());
     QVERIFY(run.dialogs->openFilters.isEmpty());
-    QVERIFY(!run->isSplashLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmSplash>());
 }
 
 // A lock left by a process that no longer runs does not keep the program from starting.
@@ -242,7 +243,7 @@ void TestStartup::lockThatCannotBeTakenIsReported()
     QVERIFY2(run.dialogs->messages.constFirst().text.startsWith(
                  ApplicationErrorMessage(QStringLiteral("The lock file ") + lock)),
         qPrintable(run.dialogs->messages.constFirst().text));
-    QVERIFY(!run->isSplashLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmSplash>());
 }
 
 void TestStartup::lastResortReport()

@@ -1,6 +1,6 @@
 // The status window: the loudspeaker face and its pictures, the banner face, its captions and
 // their scrolling.
-#include "app/run.h"
+#include "core/run.h"
 #include "platform/twips.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/animated_picture.h"
@@ -50,7 +50,7 @@ private Q_SLOTS:
 void TestStatusWindow::loadsAsLoudspeaker()
 {
     test::TestRun run;
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     QVERIFY(!window.isVisible());
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(window.windowFlags().testFlag(Qt::Tool));
@@ -70,7 +70,7 @@ void TestStatusWindow::loadsAsLoudspeaker()
 void TestStatusWindow::loudspeakerSequence()
 {
     test::TestRun run;
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     QList<int> seen;
     for (int i = 0; i < 7; ++i) {
         window.timer1Tick();
@@ -86,7 +86,7 @@ void TestStatusWindow::loudspeakerSequence()
 void TestStatusWindow::loudspeakerPicturesDiffer()
 {
     test::TestRun run;
-    AnimatedPicture* pb = run->frmAudioStream().pb();
+    AnimatedPicture* pb = frmAudioStream(*run).pb();
     QList<QImage> pictures;
     for (int n = 1; n <= 6; ++n) {
         pb->setPictureNumber(n);
@@ -102,7 +102,7 @@ void TestStatusWindow::loudspeakerPicturesDiffer()
 void TestStatusWindow::timerAnimates()
 {
     test::TestRun run;
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     window.show();
     window.setTimer1Enabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(window.pb()->pictureNumber(), 3, 3000);
@@ -115,9 +115,9 @@ void TestStatusWindow::timerAnimates()
 void TestStatusWindow::transferWindow()
 {
     test::TestRun run;
-    QVERIFY(!run->isAudioStreamLoaded());
+    QVERIFY(!run->windows().isLoaded<FrmAudioStream>());
     ShowTransferWindow(*run);
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     QVERIFY(window.isVisible());
     QCOMPARE(QSizeF(twWidth(&window), twHeight(&window)), QSizeF(5205, 435));
     QVERIFY(centred(window));
@@ -132,7 +132,7 @@ void TestStatusWindow::transferWindow()
 void TestStatusWindow::transferWindowFromLoudspeaker()
 {
     test::TestRun run;
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     window.show();
     window.setTimer1Enabled(true);
     window.timer1Tick();
@@ -172,7 +172,7 @@ void TestStatusWindow::bannerText()
     test::TestRun run;
     ShowTransferWindow(*run);
     SetStatusText(*run, text);
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     QCOMPARE(window.Label1()->text(), caption);
     QVERIFY(window.Label1()->alignment().testFlag(Qt::AlignHCenter));
     QVERIFY(run->gBannerMode);
@@ -185,7 +185,7 @@ void TestStatusWindow::bannerScrolls()
     test::TestRun run;
     ShowTransferWindow(*run);
     SetStatusText(*run, QStringLiteral("Downloading file"));
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     const QString start = window.Label1()->text();
     // A 100-character line runs leftwards one place per tick and wraps around after 100.
     for (int i = 1; i <= 100; ++i) {
@@ -201,7 +201,7 @@ void TestStatusWindow::secondTransferStartsUnscrolled()
     test::TestRun run;
     ShowTransferWindow(*run);
     SetStatusText(*run, QStringLiteral("Downloading file"));
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     window.timer1Tick();
     window.timer1Tick();
     ShowTransferWindow(*run);
@@ -214,7 +214,7 @@ void TestStatusWindow::secondTransferStartsUnscrolled()
 void TestStatusWindow::caption()
 {
     test::TestRun run;
-    FrmAudioStream& window = run->frmAudioStream();
+    FrmAudioStream& window = frmAudioStream(*run);
     SetStatusCaption(*run);
     QCOMPARE(window.Label1()->text(), "Please wait...");
     QVERIFY(window.Label1()->alignment().testFlag(Qt::AlignLeft));

@@ -58,7 +58,7 @@ void flushDeletes()
 // Runs the dialog's OK with the chosen option; gives whether the dialog was unloaded.
 bool pressOK(PostOfficeRun& t, int option)
 {
-    QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
     dialog->optSelect(option)->click();
     dialog->cmdOK()->click();
     flushDeletes();
@@ -85,7 +85,7 @@ ScriptedProcessRunner::Batch noting(
     PostOfficeRun& t, QStringList& banners, ScriptedProcessRunner::Batch batch)
 {
     return [&t, &banners, batch](const QString& script, const QString& transcript) {
-        banners << t->frmAudioStream().Label1()->text();
+        banners << frmAudioStream(*t).Label1()->text();
         batch(script, transcript);
     };
 }
@@ -146,7 +146,7 @@ void TestTransportDialog::layout()
     QFETCH(QRectF, twips);
     PostOfficeRun t;
     t.openMessage(Mail);
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     // The face inside the dialog's own border and caption has the design size; the window
     // manager draws no frame, and so no button, round it.
     QCOMPARE(QSizeF(twWidth(dialog.form()), twHeight(dialog.form())), QSizeF(5865, 2610));
@@ -184,7 +184,7 @@ void TestTransportDialog::load()
     PostOfficeRun t;
     t.openMessage(records);
     t.registry->values[QStringLiteral("FTP Host Access Password")] = QStringLiteral("ACCESS");
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
 
     QCOMPARE(!dialog.optSelect(2)->isHidden(), download);
     QCOMPARE(dialog.optSelect(1)->text(), saveCaption);
@@ -214,7 +214,7 @@ void TestTransportDialog::optionsSetTheSelection()
 {
     PostOfficeRun t;
     t.openMessage(Mail);
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     for (int option : { 2, 1, 0, 2 }) {
         dialog.optSelect(option)->click();
         QCOMPARE(dialog.selectedOption(), option);
@@ -235,7 +235,7 @@ void TestTransportDialog::invalidConfigurationOpensThePanel()
     QFETCH(Records, records);
     PostOfficeRun t;
     t.openMessage(records);
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTRY_COMPARE(t.dialogs->messages.size(), 1);
@@ -258,7 +258,7 @@ void TestTransportDialog::validConfigurationAsksNothing()
 {
     PostOfficeRun t;
     t.openMessage(with(Mail, "HOSTNAME", " po.example "));
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(50);
@@ -272,7 +272,7 @@ void TestTransportDialog::escapeDoesNotCloseTheDialog()
 {
     PostOfficeRun t;
     t.openMessage(Mail);
-    FrmASFdelete& dialog = t->frmASFdelete();
+    FrmASFdelete& dialog = frmASFdelete(*t);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -307,7 +307,7 @@ void TestTransportDialog::deleteAction()
     QVERIFY(t.process->starts[0].script.contains("cd mailhost\r\nlcd " + t.dir().toUtf8()
         + "\r\ncd kt1\r\nsend \"" + ControlFilePath(*t).toUtf8() + "\" 261220060509N.KT1\r\n"));
     QVERIFY(t->gBannerMode);
-    QVERIFY(!t->frmAudioStream().timer1()->isActive());
+    QVERIFY(!frmAudioStream(*t).timer1()->isActive());
     if (sent) {
         QCOMPARE(t.sound->played,
             (Sounds { { t->gDoneSound, SND_ASYNC }, { t->gDoneSound, SND_ASYNC } }));
@@ -358,7 +358,7 @@ void TestTransportDialog::downloadCancelled()
 {
     PostOfficeRun t;
     t.openMessage(Mail);
-    QPointer<FrmASFdelete> dialog = &t->frmASFdelete();
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
     QVERIFY(!pressOK(t, 2));
     QCOMPARE(t.dialogs->saveRequests,
         (QList<QPair<QString, QString>> { { DownloadFolder(), QStringLiteral("clip.asf") } }));

@@ -7,6 +7,7 @@ namespace kestova {
 class Run;
 
 // The program's start: never returns; the run ends in ShutDown or another end of the program.
+// It installs ShutDown as the run's way out.
 [[noreturn]] void StartUp(Run& run, const QString& commandLine);
 
 // The one way out: stops the control, closes the windows, settles a message's clip with the
@@ -15,8 +16,5 @@ class Run;
 
 // The full path of an existing message file chosen in the Open dialog, or "" when cancelled.
 QString ChooseMailFile(Run& run);
-
-void ShowVideoWindow(Run& run);
-void HideVideoWindow(Run& run);
 
 } // namespace kestova

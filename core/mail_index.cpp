@@ -1,11 +1,11 @@
-#include "mail/mail_file.h"
+#include "core/mail_index.h"
 
-#include "app/run.h"
+#include "core/run_values.h"
 #include "platform/private_files.h"
 
 namespace kestova {
 
-void IndexMailRecords(Run& run)
+void IndexMailRecords(RunValues& run)
 {
     for (std::int16_t i = 1; i <= run.gMailRecords.count(); ++i) {
         if (run.gMailRecords[i].Name.toUpper() != "ASR")

@@ -1,6 +1,7 @@
-#include "app/startup.h"
+#include "startup/startup.h"
 
-#include "app/run.h"
+#include "core/mail_index.h"
+#include "core/run.h"
 #include "core/texts.h"
 #include "mail/input_kind.h"
 #include "platform/dialogs.h"
@@ -20,18 +21,6 @@
 #include "ui/frm_zorvel.h"
 
 namespace kestova {
-
-void ShowVideoWindow(Run& run)
-{
-    doEvents();
-    run.frmEventLoop().show();
-}
-
-void HideVideoWindow(Run& run)
-{
-    run.frmEventLoop().hide();
-    doEvents();
-}
 
 QString ChooseMailFile(Run& run)
 {
@@ -57,10 +46,10 @@ void ShutDown(Run& run)
     skipFailure([&] { run.oNSP().stop(); });
     skipFailure([&] { run.oNSP().setMedia(QString()); });
     skipFailure([&] { HideVideoWindow(run); });
-    skipFailure([&] { run.unloadPlayerWindow(); });
+    skipFailure([&] { unloadPlayerWindow(run); });
     skipFailure([&] {
         if (run.gMediaOpened && run.gIsMail)
-            run.frmASFdelete().exec();
+            frmASFdelete(run).exec();
     });
     run.endProgram(0);
 }
@@ -87,13 +76,13 @@ namespace {
     void prepare(Run& run, const QString& commandLine)
     {
         try {
-            run.frmRes();
+            frmRes(run);
             run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
             run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");
-            run.frmSplash();
+            frmSplash(run);
             // Loaded now, the video window lets the engine set up its video output while the
             // start sound plays.
-            run.frmEventLoop();
+            frmEventLoop(run);
             run.sound().sndPlaySound(run.gDoneSound, SND_SYNC);
             if (Exist(commandLine) != 0) {
                 run.gMediaPath = commandLine;
@@ -162,12 +151,12 @@ namespace {
         }
         step(run, [&] { ShowVideoWindow(run); });
         if (!openMedia(run)) {
-            step(run, [&] { run.unloadSplash(); });
+            step(run, [&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
         }
-        step(run, [&] { run.gPlayerWindow = &run.frmZorvel(); });
+        step(run, [&] { BindPlayerWindow(run); });
         step(run, [&] { PreparePlayerWindow(run); });
-        step(run, [&] { run.unloadSplash(); });
+        step(run, [&] { run.windows().unload<FrmSplash>(); });
         step(run, [&] { PlayFrom(run, 0, true); });
         // The monitor loop carries the run and never gives control back; should it ever, the
         // program ends as Quit ends it.
@@ -185,6 +174,7 @@ namespace {
 
 void StartUp(Run& run, const QString& commandLine)
 {
+    run.setShutDown(&ShutDown);
     bool another = false;
     try {
         another = run.instance().anotherInstanceRunning();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "mail/mail_file.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestova {
+
+class PlayerView;
+
+// The run-wide values of one run of the program: what start-up learns of the media and the
+// message, the folders, and the files a signal must not leave behind.
+class RunValues {
+public:
+    // `programDir` holds the program and its sounds and batch file; working files go there when
+    // it belongs to the user and no one else may write there, else into the per-user data folder.
+    explicit RunValues(const QString& programDir);
+
+    MailRecordTable gMailRecords;
+    MailIndex mailIndex;
+    QString gMediaPath;
+    QString gMailPath;
+    QString gErrorSound;
+    QString gDoneSound;
+    bool gIsMail = false;
+    bool gMediaOpened = false;
+    bool gHasVideo = false;
+    bool gIsStream = false;
+    bool gBannerMode = false;
+    bool monitorRunning = false;
+    // The player window once start-up has bound it, as playback sees it.
+    PlayerView* gPlayerWindow = nullptr;
+
+    // Cleared once the redirector file is being written: from then on start-up no longer skips
+    // its failing steps.
+    bool startupCatchesFailures = true;
+
+    QString programDir() const { return m_programDir; }
+    // The folder of the working files; throws PlatformError when no private one could be had.
+    QString workDir() const;
+    QString workFile(const QString& name) const;
+
+    // Files that a transfer ended by a signal would leave behind (a script with the password, a
+    // partial download); they are removed before the program ends. See RemoveOnInterrupt.
+    QStringList interruptFiles;
+    // Removes the files above and ends the program as the signal `signalNumber` ends it.
+    [[noreturn]] void endInterrupted(int signalNumber);
+
+    // The bound player window as playback sees it; a failure when start-up has not bound it.
+    PlayerView& playerView();
+
+private:
+    QString m_programDir;
+    // Why no private working folder could be had; made before m_workDir, which sets it.
+    QString m_workDirProblem;
+    QString m_workDir;
+};
+
+// Names a file for removal should a signal end the program while this object lives.
+class RemoveOnInterrupt {
+public:
+    RemoveOnInterrupt(RunValues& run, const QString& path);
+    ~RemoveOnInterrupt();
+    RemoveOnInterrupt(const RemoveOnInterrupt&) = delete;
+    RemoveOnInterrupt& operator=(const RemoveOnInterrupt&) = delete;
+
+private:
+    RunValues& m_run;
+    QString m_path;
+};
+
+} // namespace kestova
