@@ -280,16 +280,14 @@ note "$action by curl, TLS $mode"
 
 # One run of curl, its status in status. The location with the login and the password reaches
 # curl on its input, never on a command line; its account goes to the transcript through
-# account, and its status after it.
+# account, and curl writes its own exit status after it (curl 7.75 and later).
 run_curl() {
-    {
-        curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
-            --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
-            --speed-time "$stall" --max-time "$limit" "$@" "$transfer" "$local" 2>&1 >/dev/null <<EOF
+    curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
+        --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
+        --speed-time "$stall" --max-time "$limit" --write-out '%{stderr}%{exitcode}\n' "$@" \
+        "$transfer" "$local" 2>&1 >/dev/null <<EOF | account >>"$transcript"
 url = "$url"
 EOF
-        echo "$?"
-    } | account >>"$transcript"
     status=$?
 }
 
