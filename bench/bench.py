@@ -298,8 +298,10 @@ def pairs(name, count, ours, reference):
 def warm_up(players, clip):
     """Ours and mpv once on a short clip before the first benchmark, not measured: the libraries
     and fonts are in the page cache from then on, as the clips are since they were made."""
-    log(f"\n== warm-up: ours and mpv once on {clip.name}")
-    players.play_through(clip, media_seconds(clip))
+    log(f"\n== warm-up: ours until its window shows, and mpv, once on {clip.name}")
+    child = players.start_ours(clip)
+    players.shown(child)
+    child.kill()
     Child(players.mpv_argv(clip)).wait(30)
 
 
@@ -370,7 +372,7 @@ def memory_result(name, key, ours_values, reference_values, target):
                   value <= target, f"<= {target:.2f}")
 
 
-def window_cpu_benchmark(players, name, clip, count, target, settle=3.0, window=6.0):
+def window_cpu_benchmark(players, name, clip, count, target, settle=3.0, window=5.0):
     """CPU over a window of steady playback; both end there, since nothing after it counts."""
     log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
         f"({clip.name})")
@@ -407,7 +409,7 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=3.0, 
     def ours_paused():
         child = players.start_ours(clip)
         players.shown(child)
-        time.sleep(2.0)
+        time.sleep(1.5)
         click(player_window(child.pid), PAUSE_BUTTON)
         time.sleep(1.0)
         share = cpu_over(child, window)
@@ -430,14 +432,14 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=3.0, 
 
     def ours_stopped():
         child = players.start_ours(short_clip)
-        sleep_until(players.shown(child) + short_seconds + 2.5)
+        sleep_until(players.shown(child) + short_seconds + 1.5)
         share = cpu_over(child, window)
         child.kill()
         return share
 
     def mpv_stopped():
         child = Child(players.mpv_argv(short_clip, "--keep-open=yes"))
-        sleep_until(child.started + short_seconds + 2.5)
+        sleep_until(child.started + short_seconds + 1.5)
         share = cpu_over(child, window)
         child.kill()
         return share
@@ -526,7 +528,7 @@ def fixed_cost_benchmark(players, clip, count, target=0.10):
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
     players.describe(clip)
     ours_values, reference_values = pairs(
-        players, "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
+        "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
         lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
@@ -603,8 +605,8 @@ def post_office_benchmark(players, bench_bin, count, target=1.5):
     serial = iter(range(1, 1000))
 
     def ours():
-        # As in the program, no sound of an earlier transfer is still playing.
-        time.sleep(1.0)
+        # As in the program, no sound of an earlier transfer (Exit.wav, 0.36 s) is still playing.
+        time.sleep(0.6)
         driver.stdin.write("send\n")
         driver.stdin.flush()
         verdict, seconds = driver.stdout.readline().split()
