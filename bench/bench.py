@@ -6,10 +6,11 @@ transaction, the bare curl run of the same transfer).
     bench.py --program-dir DIR --bench-bin DIR [--pairs N] [--only NAME[,NAME...]]
 
 Runs inside an X server with a window manager (bench/run.sh starts one with
-tests/support/with-x11.sh). Every benchmark runs ours and the reference alternately, A B A B ...,
-one warm-up pair first and then N measured pairs, and prints each pair, the medians and the
-ratios. Only public means measure: wait4() resource usage (the figures /usr/bin/time -v prints),
-/proc/PID/stat, and the monotonic clock.
+tests/support/with-x11.sh). The clips are made first, then ours and mpv run once on a short one
+to warm the page cache; every benchmark runs ours and the reference alternately, A B A B ..., N
+measured pairs, and prints each pair, the medians, the ratios and its wall time. Only public means
+measure: wait4() resource usage (the figures /usr/bin/time -v prints), /proc/PID/smaps_rollup and
+/proc/PID/task/*/schedstat, and the monotonic clock.
 """
 import argparse
 import os
@@ -123,11 +124,25 @@ class Child:
         return self
 
     def private_mib(self):
-        """The process's own pages, shared with no other process: Private_Clean and Private_Dirty
-        of /proc/PID/smaps_rollup, in MiB."""
+        """The pages the process has written, which no other process can share: Private_Dirty of
+        /proc/PID/smaps_rollup, in MiB (heap, stacks, the engine's buffers, the pages of libraries
+        that loading changed). Private_Clean is left out: it counts the pages of libraries that no
+        other process maps at that moment, so it moves with what else runs on the machine."""
         fields = dict(line.split(":", 1) for line in
                       Path(f"/proc/{self.pid}/smaps_rollup").read_text().splitlines()[1:])
-        return sum(int(fields[name].split()[0]) for name in ("Private_Clean", "Private_Dirty")) / 1024
+        return int(fields["Private_Dirty"].split()[0]) / 1024
+
+    def anonymous_private_mib(self):
+        """The part of private_mib() in mappings of no file (heap, stacks, anonymous memory), from
+        /proc/PID/smaps; the rest is written pages of the program's file and its libraries."""
+        total, anonymous = 0, False
+        for line in Path(f"/proc/{self.pid}/smaps").read_text().splitlines():
+            words = line.split()
+            if not words[0].endswith(":"):
+                anonymous = len(words) < 6 or words[5].startswith("[")
+            elif words[0] == "Private_Dirty:" and anonymous:
+                total += int(words[1])
+        return total / 1024
 
     @property
     def cpu_total(self):
@@ -194,7 +209,6 @@ class Players:
         for folder in (self.home, self.runtime):
             folder.mkdir(mode=0o700)
         self.trace = work / "first-frame"
-        self.warm_up_pending = True
 
     def ours_env(self, trace=False):
         """Only the first_frame benchmark asks for the trace: it keeps the engine's log verbose
@@ -267,21 +281,28 @@ class Result:
         self.target_text, self.reference_name, self.extra = target_text, reference_name, extra
 
 
-def pairs(players, name, count, ours, reference):
-    """Runs `count` pairs, ours first in each, after a warm-up pair in the run's first benchmark
-    (the libraries and the clips are in the page cache from then on); gives both lists."""
+def pairs(name, count, ours, reference):
+    """Runs `count` pairs, ours first in each; gives both lists."""
     ours_values, reference_values = [], []
-    first = 0 if players.warm_up_pending else 1
-    players.warm_up_pending = False
-    for index in range(first, count + 1):
+    started = time.monotonic()
+    for index in range(1, count + 1):
         a, b = ours(), reference()
-        label = "warm-up" if index == 0 else f"pair {index}"
-        log(f"  {label}: ours {format_values(a)}   reference {format_values(b)}"
+        log(f"  pair {index}: ours {format_values(a)}   reference {format_values(b)}"
             + (f"   ratio {ratio_text(a, b)}" if not isinstance(a, dict) else ""))
-        if index:
-            ours_values.append(a)
-            reference_values.append(b)
+        ours_values.append(a)
+        reference_values.append(b)
+    log(f"  {name}: {count} pairs in {time.monotonic() - started:.0f} s")
     return ours_values, reference_values
+
+
+def warm_up(players, clip):
+    """Ours and mpv once on a short clip before the first benchmark, not measured: the libraries
+    and fonts are in the page cache from then on, as the clips are since they were made."""
+    log(f"\n== warm-up: ours until its window shows, and mpv, once on {clip.name}")
+    child = players.start_ours(clip)
+    players.shown(child)
+    child.kill()
+    Child(players.mpv_argv(clip)).wait(30)
 
 
 def format_values(value):
@@ -305,9 +326,9 @@ def midway_samples(child, settle=5.0, window=10.0):
     sleep_until(child.started + settle)
     first = child.cpu()
     sleep_until(child.started + settle + window / 2)
-    private = child.private_mib()
+    private, anonymous = child.private_mib(), child.anonymous_private_mib()
     sleep_until(child.started + settle + window)
-    return {"steady": child.cpu() - first, "private": private}
+    return {"steady": child.cpu() - first, "private": private, "anonymous": anonymous}
 
 
 def cpu_ratio_benchmark(players, name, clip, seconds, count):
@@ -328,8 +349,8 @@ def cpu_ratio_benchmark(players, name, clip, seconds, count):
         child.wait(seconds + 30)
         return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
-    ours_values, reference_values = pairs(players, name, count, ours, reference)
-    for key in ("cpu", "steady", "rss", "private"):
+    ours_values, reference_values = pairs(name, count, ours, reference)
+    for key in ("cpu", "steady", "rss", "private", "anonymous"):
         ratios = ratio_list(ours_values, reference_values, key)
         log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
     return ours_values, reference_values
@@ -351,8 +372,8 @@ def memory_result(name, key, ours_values, reference_values, target):
                   value <= target, f"<= {target:.2f}")
 
 
-def window_cpu_benchmark(players, name, clip, count, settle, window, target):
-    """CPU over a window of steady playback, for a clip too long to play whole in every pair."""
+def window_cpu_benchmark(players, name, clip, count, target, settle=3.0, window=5.0):
+    """CPU over a window of steady playback; both end there, since nothing after it counts."""
     log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
         f"({clip.name})")
     players.describe(clip)
@@ -361,7 +382,7 @@ def window_cpu_benchmark(players, name, clip, count, settle, window, target):
         child = players.start_ours(clip)
         sleep_until(child.started + settle)
         share = cpu_over(child, window)
-        players.quit(child)
+        child.kill()
         return share * window
 
     def reference():
@@ -371,15 +392,16 @@ def window_cpu_benchmark(players, name, clip, count, settle, window, target):
         child.kill()
         return share * window
 
-    ours_values, reference_values = pairs(players, name, count, ours, reference)
+    ours_values, reference_values = pairs(name, count, ours, reference)
     ratios = ratio_list(ours_values, reference_values)
     value = median(ratios)
     return Result(name, "CPU s", median(ours_values), median(reference_values), ratios, target,
                   value, value <= target, f"<= {target:.2f}")
 
 
-def idle_benchmark(players, count, clip, short_clip, short_seconds, window=5.0, target=0.005):
-    """The share of a core used while paused and after the end of a clip ("Stopped")."""
+def idle_benchmark(players, count, clip, short_clip, short_seconds, window=3.0, target=0.005):
+    """The share of a core used while paused and after the end of a clip ("Stopped"); both end
+    after the window, since nothing after it counts."""
     results = []
     log(f"\n== paused: CPU over {window:g} s with the clip paused ({clip.name})")
     players.describe(clip, "--pause")
@@ -387,21 +409,21 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=5.0, 
     def ours_paused():
         child = players.start_ours(clip)
         players.shown(child)
-        time.sleep(2.0)
+        time.sleep(1.5)
         click(player_window(child.pid), PAUSE_BUTTON)
         time.sleep(1.0)
-        share = cpu_over(child, window)
-        players.quit(child)
-        return share
-
-    def mpv_paused():
-        child = Child(players.mpv_argv(clip, "--pause"))
-        time.sleep(3.0)
         share = cpu_over(child, window)
         child.kill()
         return share
 
-    ours_values, reference_values = pairs(players, "paused", count, ours_paused, mpv_paused)
+    def mpv_paused():
+        child = Child(players.mpv_argv(clip, "--pause"))
+        time.sleep(2.0)
+        share = cpu_over(child, window)
+        child.kill()
+        return share
+
+    ours_values, reference_values = pairs("paused", count, ours_paused, mpv_paused)
     results.append(idle_result("paused", ours_values, reference_values, target))
 
     log(f"\n== stopped: CPU over {window:g} s after the end of a {short_seconds:g} s clip "
@@ -410,19 +432,19 @@ def idle_benchmark(players, count, clip, short_clip, short_seconds, window=5.0, 
 
     def ours_stopped():
         child = players.start_ours(short_clip)
-        sleep_until(players.shown(child) + short_seconds + 2.5)
-        share = cpu_over(child, window)
-        players.quit(child)
-        return share
-
-    def mpv_stopped():
-        child = Child(players.mpv_argv(short_clip, "--keep-open=yes"))
-        sleep_until(child.started + short_seconds + 2.5)
+        sleep_until(players.shown(child) + short_seconds + 1.5)
         share = cpu_over(child, window)
         child.kill()
         return share
 
-    ours_values, reference_values = pairs(players, "stopped", count, ours_stopped, mpv_stopped)
+    def mpv_stopped():
+        child = Child(players.mpv_argv(short_clip, "--keep-open=yes"))
+        sleep_until(child.started + short_seconds + 1.5)
+        share = cpu_over(child, window)
+        child.kill()
+        return share
+
+    ours_values, reference_values = pairs("stopped", count, ours_stopped, mpv_stopped)
     results.append(idle_result("stopped", ours_values, reference_values, target))
     return results
 
@@ -463,7 +485,7 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
         child.process.stdout.close()
         return seconds
 
-    ours_values, reference_values = pairs(players, "first_frame", count, ours, reference)
+    ours_values, reference_values = pairs("first_frame", count, ours, reference)
     beyond = [v["beyond"] for v in ours_values]
     raw = median([v["raw"] for v in ours_values])
     differences = [a - b for a, b in zip(beyond, reference_values)]
@@ -492,7 +514,7 @@ def start_floor_benchmark(players, bench_bin, count):
     def reference():
         return Child(["mpv", "--version"]).wait(30).cpu_total
 
-    ours_values, reference_values = pairs(players, "start_floor", count, ours, reference)
+    ours_values, reference_values = pairs("start_floor", count, ours, reference)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("start_floor", "CPU s", median(ours_values), median(reference_values),
                   ratio_list(ours_values, reference_values), None,
@@ -506,7 +528,7 @@ def fixed_cost_benchmark(players, clip, count, target=0.10):
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
     players.describe(clip)
     ours_values, reference_values = pairs(
-        players, "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
+        "fixed_cost", count, lambda: players.play_through(clip, 1).cpu_total,
         lambda: Child(players.mpv_argv(clip)).wait(30).cpu_total)
     difference = median([a - b for a, b in zip(ours_values, reference_values)])
     return Result("fixed_cost", "CPU s", median(ours_values), median(reference_values),
@@ -583,8 +605,8 @@ def post_office_benchmark(players, bench_bin, count, target=1.5):
     serial = iter(range(1, 1000))
 
     def ours():
-        # As in the program, no sound of an earlier transfer is still playing.
-        time.sleep(1.0)
+        # As in the program, no sound of an earlier transfer (Exit.wav, 0.36 s) is still playing.
+        time.sleep(0.6)
         driver.stdin.write("send\n")
         driver.stdin.flush()
         verdict, seconds = driver.stdout.readline().split()
@@ -606,7 +628,7 @@ def post_office_benchmark(players, bench_bin, count, target=1.5):
         return seconds
 
     try:
-        ours_values, reference_values = pairs(players, "post_office", count, ours, reference)
+        ours_values, reference_values = pairs("post_office", count, ours, reference)
     finally:
         driver.stdin.close()
         driver.wait(30)
@@ -695,7 +717,7 @@ def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35
         return played.cpu_total + sending.cpu_total
 
     try:
-        ours_values, reference_values = pairs(players, "message_road", count, ours, reference)
+        ours_values, reference_values = pairs("message_road", count, ours, reference)
     finally:
         office.stop()
     ratios = ratio_list(ours_values, reference_values)
@@ -707,19 +729,37 @@ def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35
 
 # --- Clips ---------------------------------------------------------------------------------------
 
-def make_clip(path, seconds, size="320x240", video=True, bitrate="400k"):
-    """An ASF clip made with ffmpeg: a test pattern (wmv2) and a tone (wmav2)."""
-    if path.exists():
-        return path
+# The clips of the benchmarks: seconds, and the picture's size and bit rate (None: sound only).
+CLIPS = {
+    "clip-320x240-20s.asf": (20, "320x240", "400k"),
+    "clip-320x240-1s.asf": (1, "320x240", "400k"),
+    "road.asf": (5, "320x240", "400k"),
+    "clip-640x480-20s.asf": (20, "640x480", "1000k"),
+    "audio-30min.asf": (1800, None, None),
+    "audio-20s.asf": (20, None, None),
+}
+
+
+def clip_command(path, seconds, size, bitrate):
+    """ffmpeg's command for an ASF clip: a test pattern (wmv2) and a tone (wmav2)."""
     args = ["ffmpeg", "-loglevel", "error", "-nostdin", "-y"]
-    if video:
+    if size:
         args += ["-f", "lavfi", "-i", f"testsrc=size={size}:rate=25:duration={seconds}"]
     args += ["-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}"]
-    if video:
+    if size:
         args += ["-c:v", "wmv2", "-b:v", bitrate]
-    args += ["-c:a", "wmav2", "-b:a", "64k", "-f", "asf", str(path)]
-    subprocess.run(args, check=True)
-    return path
+    return args + ["-c:a", "wmav2", "-b:a", "64k", "-f", "asf", str(path)]
+
+
+def make_clips(folder):
+    """Every clip, made at once before the first benchmark; gives their paths by name."""
+    started = time.monotonic()
+    paths = {name: folder / name for name in CLIPS}
+    making = [subprocess.Popen(clip_command(paths[name], *CLIPS[name])) for name in CLIPS]
+    if any(process.wait() for process in making):
+        raise RuntimeError("ffmpeg could not make the clips")
+    log(f"made {len(paths)} clips in {time.monotonic() - started:.0f} s")
+    return paths
 
 
 def media_seconds(path):
@@ -774,16 +814,18 @@ def main():
         parser.error(f"unknown benchmarks: {', '.join(sorted(unknown))}")
 
     work = Path(tempfile.mkdtemp(prefix="kestova-bench-"))
+    started = time.monotonic()
     try:
         players = Players(args.program_dir, work)
-        clips = work / "clips"
-        clips.mkdir()
+        (work / "clips").mkdir()
         log(f"machine: {os.cpu_count()} cores, {os.uname().release}; display {os.environ.get('DISPLAY')}")
         log(subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout.splitlines()[0])
+        clips = make_clips(work / "clips")
+        warm_up(players, clips["clip-320x240-1s.asf"])
         results = []
         if chosen & {"cpu_playing", "cpu_steady", "peak_rss", "private_memory"}:
-            clip = make_clip(clips / "clip-320x240-20s.asf", 20)
-            ours, reference = cpu_ratio_benchmark(players, "cpu_playing", clip, 20, args.pairs)
+            ours, reference = cpu_ratio_benchmark(
+                players, "cpu_playing", clips["clip-320x240-20s.asf"], 20, args.pairs)
             if "cpu_playing" in chosen:
                 results.append(cpu_result("cpu_playing", ours, reference, 1.12))
             if "cpu_steady" in chosen:
@@ -791,41 +833,38 @@ def main():
             if "peak_rss" in chosen:
                 results.append(memory_result("peak_rss", "rss", ours, reference, 1.5))
             if "private_memory" in chosen:
-                results.append(memory_result("private_memory", "private", ours, reference, 1.3))
+                result = memory_result("private_memory", "private", ours, reference, 1.3)
+                result.extra = "anonymous={:.1f}/{:.1f}MiB".format(
+                    median([v["anonymous"] for v in ours]),
+                    median([v["anonymous"] for v in reference]))
+                results.append(result)
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
-                players, args.pairs, make_clip(clips / "clip-320x240-20s.asf", 20),
-                make_clip(clips / "clip-320x240-3s.asf", 3), 3) if r.name in chosen]
+                players, args.pairs, clips["clip-320x240-20s.asf"], clips["clip-320x240-1s.asf"],
+                1) if r.name in chosen]
         if "first_frame" in chosen:
             sound = media_seconds(players.program / "Exit.wav")
             results.append(first_frame_benchmark(
-                players, make_clip(clips / "clip-320x240-20s.asf", 20), 2 * args.pairs, sound))
+                players, clips["clip-320x240-20s.asf"], 2 * args.pairs, sound))
         if "post_office" in chosen:
             results.append(post_office_benchmark(players, args.bench_bin, 2 * args.pairs))
         if "message_road" in chosen:
             results.append(message_road_benchmark(
-                players, args.bench_bin, make_clip(clips / "road.asf", 5), 5, args.pairs))
-        if "scale_640x480" in chosen:
-            clip = make_clip(clips / "clip-640x480-20s.asf", 20, "640x480", bitrate="1000k")
-            ours, reference = cpu_ratio_benchmark(players, "scale_640x480", clip, 20, args.pairs)
-            results.append(cpu_result("scale_640x480", ours, reference, 1.05, "steady"))
-        if "scale_30min_audio" in chosen:
-            clip = make_clip(clips / "audio-30min.asf", 1800, video=False)
-            results.append(window_cpu_benchmark(players, "scale_30min_audio", clip, args.pairs,
-                                                settle=4, window=12, target=1.15))
-        if "scale_20s_audio" in chosen:
-            clip = make_clip(clips / "audio-20s.asf", 20, video=False)
-            results.append(window_cpu_benchmark(players, "scale_20s_audio", clip, args.pairs,
-                                                settle=4, window=12, target=1.15))
+                players, args.bench_bin, clips["road.asf"], 5, args.pairs))
+        for name, clip, target in (("scale_640x480", "clip-640x480-20s.asf", 1.05),
+                                   ("scale_30min_audio", "audio-30min.asf", 1.15),
+                                   ("scale_20s_audio", "audio-20s.asf", 1.15)):
+            if name in chosen:
+                results.append(window_cpu_benchmark(players, name, clips[clip], args.pairs, target))
         if "fixed_cost" in chosen:
-            results.append(fixed_cost_benchmark(
-                players, make_clip(clips / "clip-320x240-1s.asf", 1), args.pairs))
+            results.append(fixed_cost_benchmark(players, clips["clip-320x240-1s.asf"], args.pairs))
         if "start_floor" in chosen:
             results.append(start_floor_benchmark(players, args.bench_bin, args.pairs))
         by_name = {r.name: r for r in results}
         if {"scale_30min_audio", "scale_20s_audio"} <= by_name.keys():
             results.append(length_growth(by_name["scale_30min_audio"], by_name["scale_20s_audio"]))
         report(results)
+        log(f"\nthe run took {(time.monotonic() - started) / 60:.1f} minutes")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

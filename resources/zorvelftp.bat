@@ -34,7 +34,9 @@ fi
 script=$1
 transcript=$2
 
-# Byte-wise from here on, and no word is ever a file pattern.
+# Byte-wise from here on, and no word is ever a file pattern. Besides curl the shell starts one
+# awk and no other program, and takes no value from a subshell but that awk's: each program or
+# subshell adds a millisecond or so to the user's wait for the transfer.
 LC_ALL=C
 export LC_ALL
 set -f
@@ -45,14 +47,10 @@ longest=500
 account_limit=4194304
 
 # Whole seconds only; anything else falls back to the default.
-seconds() {
-    case $1 in
-    '' | *[!0-9]*) printf '%s' "$2" ;;
-    *) printf '%s' "$1" ;;
-    esac
-}
-stall=$(seconds "${KESTOVA_FTP_STALL:-}" 60)
-limit=$(seconds "${KESTOVA_FTP_LIMIT:-}" 3600)
+stall=${KESTOVA_FTP_STALL:-60}
+limit=${KESTOVA_FTP_LIMIT:-3600}
+case $stall in *[!0-9]*) stall=60 ;; esac
+case $limit in *[!0-9]*) limit=3600 ;; esac
 connect=30
 [ "$stall" -lt "$connect" ] && connect=$stall
 [ "$connect" -ge 1 ] || connect=1
@@ -77,38 +75,64 @@ refuse() {
     refuse_script "line $number of the script is refused: $1"
 }
 
-# Percent-encodes every byte but the unreserved ones, so that no byte of a value means anything
+# A name with its enclosing quotation marks taken off, as text.
+unquote() {
+    text=$1
+    case $text in
+    '"'*'"') text=${text#'"'} && text=${text%'"'} ;;
+    esac
+}
+
+# The awk program that reads the script once more, byte for byte (the shell's "read" drops zero
+# bytes), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
+# of the values but the unreserved ones percent-encoded, so that no byte of a value means anything
 # to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
-# ".." as they are.) A value of unreserved bytes only, the usual case, starts no program.
-encode() {
-    case $1 in
-    *[!A-Za-z0-9._~-]*) ;;
-    *) printf '%s' "$1" && return ;;
-    esac
-    printf '%s' "$1" | od -An -v -tx1 | awk '
-        BEGIN {
-            for (i = 0; i < 256; i++) {
-                c = sprintf("%c", i)
-                code[sprintf("%02x", i)] = c ~ /^[A-Za-z0-9._~-]$/ ? c : sprintf("%%%02X", i)
-            }
+# ".." as they are.) The values come in its environment, the folders each ended by a line feed.
+# shellcheck disable=SC2016 # awk's own fields
+location_program='
+    BEGIN {
+        for (i = 1; i < 256; i++) {
+            c = sprintf("%c", i)
+            code[c] = c ~ /^[A-Za-z0-9._~-]$/ ? c : sprintf("%%%02X", i)
         }
-        { for (i = 1; i <= NF; i++) printf "%s", code[$i] }'
-}
+    }
+    index($0, "\0") { zero = 1 }
+    function encoded(text,    i, out) {
+        for (i = 1; i <= length(text); i++)
+            out = out code[substr(text, i, 1)]
+        return out
+    }
+    END {
+        if (zero)
+            exit 1
+        n = split(ENVIRON["folders"], folder, "\n")
+        for (i = 1; i < n; i++)
+            path = path encoded(folder[i]) "/"
+        printf "%s:%s %s%s\n", encoded(ENVIRON["login"]), encoded(ENVIRON["password"]), path,
+            encoded(ENVIRON["name"])
+    }'
 
-# A name with its enclosing quotation marks taken off.
-unquoted() {
-    case $1 in
-    '"'*'"') text=${1#'"'} && printf '%s' "${text%'"'}" ;;
-    *) printf '%s' "$1" ;;
+# Copies curl's account to the transcript with the password masked, at most account_limit bytes
+# of it. The last line of its input is curl's status, which becomes its own; 255 when it is lost.
+account() {
+    copied=0 held=
+    while IFS= read -r line; do
+        case $line in
+        '> PASS '*) line='> PASS (not shown)' ;;
+        esac
+        if [ -n "$held" ]; then
+            # The mark in front stands for the line's line feed.
+            copied=$((copied + ${#held}))
+            [ "$copied" -le "$account_limit" ] || return 255
+            printf '%s\n' "${held#+}"
+        fi
+        held=+$line
+    done
+    case ${held#+} in
+    [0-9] | [0-9][0-9] | [0-9][0-9][0-9]) return "${held#+}" ;;
     esac
-}
-
-# A local name as the client would find it: relative ones below the "lcd" folder.
-local_path() {
-    case $1 in
-    /*) printf '%s' "$1" ;;
-    *) printf '%s/%s' "${lcd:-.}" "$1" ;;
-    esac
+    printf '%s\n' "${held#+}"
+    return 255
 }
 
 : >>"$transcript" || exit 1
@@ -116,13 +140,12 @@ if [ ! -r "$script" ]; then
     note "cannot read the script $script"
     verdict ''
 fi
-if [ "$(tr -d '\000' <"$script" | wc -c)" -ne "$(wc -c <"$script")" ]; then
-    refuse_script 'the script holds a zero byte'
-fi
 
 cr=$(printf '\r')
+nl='
+'
 number=0
-host='' port='' login='' password='' path='' lcd='' action='' local='' remote=''
+host='' port='' login='' password='' folders='' lcd='' action='' local='' remote=''
 while IFS= read -r line || [ -n "$line" ]; do
     number=$((number + 1))
     line=${line%"$cr"}
@@ -149,13 +172,13 @@ while IFS= read -r line || [ -n "$line" ]; do
     case $line in
     '' | binary) ;;
     quit) break ;;
-    'cd '*) path=$path$(encode "$(unquoted "${line#cd }")")/ ;;
-    'lcd '*) lcd=$(unquoted "${line#lcd }") ;;
+    'cd '*) unquote "${line#cd }" && folders=$folders$text$nl ;;
+    'lcd '*) unquote "${line#lcd }" && lcd=$text ;;
     'send '*)
         words=${line#send }
         [ "$words" != "${words##* }" ] || refuse 'it names no remote file'
-        remote=$(unquoted "${words##* }")
-        local=$(unquoted "${words% *}")
+        unquote "${words##* }" && remote=$text
+        unquote "${words% *}" && local=$text
         action=send
         ;;
     'recv '*)
@@ -168,15 +191,15 @@ while IFS= read -r line || [ -n "$line" ]; do
             local=${local%'"'}
             ;;
         *' '*)
-            remote=$(unquoted "${words%% *}")
-            local=$(unquoted "${words#* }")
+            unquote "${words%% *}" && remote=$text
+            unquote "${words#* }" && local=$text
             ;;
         *) refuse 'it names no local file' ;;
         esac
         action=recv
         ;;
     'delete '*)
-        remote=$(unquoted "${line#delete }")
+        unquote "${line#delete }" && remote=$text
         local=/dev/null
         action=delete
         ;;
@@ -187,11 +210,21 @@ while IFS= read -r line || [ -n "$line" ]; do
         if [ -z "$remote" ] || [ -z "$local" ]; then
             refuse 'a file name is empty'
         fi
-        local=$(local_path "$local")
+        # A relative local name is below the "lcd" folder, as the client would find it.
+        case $local in
+        /*) ;;
+        *) local=${lcd:-.}/$local ;;
+        esac
         ;;
     esac
 done <"$script"
 [ -n "$action" ] || refuse_script 'the script transfers nothing'
+
+# The location names the folder of a delete, and the file of a transfer.
+name=$remote
+[ "$action" != delete ] || name=
+parts=$(name=$name login=$login password=$password folders=$folders \
+    awk "$location_program" "$script") || refuse_script 'the script holds a zero byte'
 
 if [ -z "$host" ]; then
     note 'the script names no Post Office host'
@@ -233,42 +266,44 @@ auto) tls='--ssl --insecure' ;;
 *) mode=require tls=--ssl-reqd ;;
 esac
 
-url="ftp://$(encode "$login"):$(encode "$password")@$host/$path"
+url="ftp://${parts%% *}@$host/${parts#* }"
 transfer='--output'
 # The action's own options, as the positional parameters.
 set --
 case $action in
-send) url=$url$(encode "$remote") transfer='--upload-file' ;;
-recv) url=$url$(encode "$remote") ;;
+send) transfer='--upload-file' ;;
+recv) ;;
 # A listing of the folder, then DELE in it; its refusal is curl's status 21.
 delete) set -- --list-only --quote "-DELE $remote" ;;
 esac
 note "$action by curl, TLS $mode"
 
-# One run of curl; its status goes to file descriptor 3. The location with the login and the
-# password reaches curl on its input, never on a command line; the password is masked in the
-# account.
+# One run of curl, its status in status. The location with the login and the password reaches
+# curl on its input, never on a command line; its account goes to the transcript through
+# account, and curl writes its own exit status after it (curl 7.75 and later).
 run_curl() {
-    { { printf 'url = "%s"\n' "$url" | curl --disable --config - --verbose --no-progress-meter \
-        --proto =ftp,ftps --globoff --path-as-is --ftp-method multicwd --connect-timeout "$connect" \
-        --speed-limit 1024 --speed-time "$stall" --max-time "$limit" "$@" \
-        "$transfer" "$local" 2>&1 >/dev/null 3>&-; echo "$?" >&3; } \
-        | sed 's/^> PASS .*/> PASS (not shown)/' | head -c "$account_limit" >>"$transcript"; } 3>&1
+    curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
+        --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
+        --speed-time "$stall" --max-time "$limit" --write-out '%{stderr}%{exitcode}\n' "$@" \
+        "$transfer" "$local" 2>&1 >/dev/null <<EOF | account >>"$transcript"
+url = "$url"
+EOF
+    status=$?
 }
 
 # shellcheck disable=SC2086 # the TLS options are words
-status=$(run_curl $tls --ftp-pasv "$@")
+run_curl $tls --ftp-pasv "$@"
 # With auto, a Post Office whose TLS breaks is reached as it was before: without it.
 if [ "$status" = 35 ] && [ "$mode" = auto ]; then
     note 'TLS failed; without TLS next'
     tls=
-    status=$(run_curl --ftp-pasv "$@")
+    run_curl --ftp-pasv "$@"
 fi
 # A server that refuses passive mode gets a second try in active mode; nothing was sent yet.
 if [ "$status" = 13 ] || [ "$status" = 30 ]; then
     note 'passive mode refused; active mode next'
     # shellcheck disable=SC2086
-    status=$(run_curl $tls --ftp-port - "$@")
+    run_curl $tls --ftp-port - "$@"
 fi
 note "curl ended with status $status"
 
