@@ -128,8 +128,10 @@ bool playThroughDevice(const WaveSound& sound, const std::stop_token& stop)
 {
     snd_lib_error_set_handler(&quietDevice);
     snd_pcm_t* device = nullptr;
-    if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+    // A device that another program holds is no reason to wait: it counts as none.
+    if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
+    snd_pcm_nonblock(device, 0);
     if (snd_pcm_set_params(device, deviceFormat(sound.format), SND_PCM_ACCESS_RW_INTERLEAVED,
             unsigned(sound.channels), unsigned(sound.rate), 1, OutputLatencyUs)
         < 0) {
