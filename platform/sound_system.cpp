@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 
 namespace kestova {
@@ -24,46 +25,20 @@ constexpr unsigned OutputLatencyUs = 100000;
 
 constexpr char ClientName[] = "Kestova Mail Player";
 
-pa_sample_format_t serverFormat(SampleFormat format)
-{
-    switch (format) {
-    case SampleFormat::U8:
-        return PA_SAMPLE_U8;
-    case SampleFormat::S16LE:
-        return PA_SAMPLE_S16LE;
-    case SampleFormat::S24LE:
-        return PA_SAMPLE_S24LE;
-    case SampleFormat::S32LE:
-        return PA_SAMPLE_S32LE;
-    case SampleFormat::Float32LE:
-        return PA_SAMPLE_FLOAT32LE;
-    case SampleFormat::ALaw:
-        return PA_SAMPLE_ALAW;
-    case SampleFormat::MuLaw:
-        return PA_SAMPLE_ULAW;
-    }
-    return PA_SAMPLE_INVALID;
-}
+// The layouts of SampleFormat, in its order, as the sound server and ALSA name them.
+struct OutputFormat {
+    pa_sample_format_t server;
+    snd_pcm_format_t device;
+};
+constexpr OutputFormat OutputFormats[] = { { PA_SAMPLE_U8, SND_PCM_FORMAT_U8 },
+    { PA_SAMPLE_S16LE, SND_PCM_FORMAT_S16_LE }, { PA_SAMPLE_S24LE, SND_PCM_FORMAT_S24_3LE },
+    { PA_SAMPLE_S32LE, SND_PCM_FORMAT_S32_LE }, { PA_SAMPLE_FLOAT32LE, SND_PCM_FORMAT_FLOAT_LE },
+    { PA_SAMPLE_ALAW, SND_PCM_FORMAT_A_LAW }, { PA_SAMPLE_ULAW, SND_PCM_FORMAT_MU_LAW } };
+static_assert(std::size(OutputFormats) == std::size_t(SampleFormat::MuLaw) + 1);
 
-snd_pcm_format_t deviceFormat(SampleFormat format)
+const OutputFormat& outputFormat(SampleFormat format)
 {
-    switch (format) {
-    case SampleFormat::U8:
-        return SND_PCM_FORMAT_U8;
-    case SampleFormat::S16LE:
-        return SND_PCM_FORMAT_S16_LE;
-    case SampleFormat::S24LE:
-        return SND_PCM_FORMAT_S24_3LE;
-    case SampleFormat::S32LE:
-        return SND_PCM_FORMAT_S32_LE;
-    case SampleFormat::Float32LE:
-        return SND_PCM_FORMAT_FLOAT_LE;
-    case SampleFormat::ALaw:
-        return SND_PCM_FORMAT_A_LAW;
-    case SampleFormat::MuLaw:
-        return SND_PCM_FORMAT_MU_LAW;
-    }
-    return SND_PCM_FORMAT_UNKNOWN;
+    return OutputFormats[std::size_t(format)];
 }
 
 // Hands the samples to `write` a slice at a time; false when the sound was stopped first or a
@@ -84,7 +59,7 @@ bool writeSlices(const WaveSound& sound, const std::stop_token& stop, Write&& wr
 // False when there is no sound server to take the sound.
 bool playThroughServer(const WaveSound& sound, const std::stop_token& stop)
 {
-    const pa_sample_spec spec { serverFormat(sound.format), std::uint32_t(sound.rate),
+    const pa_sample_spec spec { outputFormat(sound.format).server, std::uint32_t(sound.rate),
         std::uint8_t(sound.channels) };
     const auto unset = std::uint32_t(-1);
     const pa_buffer_attr buffer { unset, std::uint32_t(pa_usec_to_bytes(OutputLatencyUs, &spec)),
@@ -132,7 +107,7 @@ bool playThroughDevice(const WaveSound& sound, const std::stop_token& stop)
     if (snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return false;
     snd_pcm_nonblock(device, 0);
-    if (snd_pcm_set_params(device, deviceFormat(sound.format), SND_PCM_ACCESS_RW_INTERLEAVED,
+    if (snd_pcm_set_params(device, outputFormat(sound.format).device, SND_PCM_ACCESS_RW_INTERLEAVED,
             unsigned(sound.channels), unsigned(sound.rate), 1, OutputLatencyUs)
         < 0) {
         snd_pcm_close(device);
@@ -165,14 +140,6 @@ void play(const WaveSound& sound, const std::stop_token& stop)
         waitOutLength(sound, stop);
 }
 
-std::optional<WaveSound> readSound(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ReadWaveSound(file.readAll());
-}
-
 } // namespace
 
 SystemSoundPlayer::SystemSoundPlayer() = default;
@@ -180,9 +147,10 @@ SystemSoundPlayer::~SystemSoundPlayer() = default;
 
 void SystemSoundPlayer::sndPlaySound(const QString& path, int flags)
 {
-    if (!QFileInfo(path).isFile())
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return;
-    std::optional<WaveSound> sound = readSound(path);
+    std::optional<WaveSound> sound = ReadWaveSound(file.readAll());
     // A new sound stops the one that plays.
     m_playing = {};
     if (!sound) {
