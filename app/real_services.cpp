@@ -8,7 +8,7 @@
 #include "platform/program_exit.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance.h"
-#include "platform/sound_mpv.h"
+#include "platform/sound_system.h"
 
 namespace kestova {
 
@@ -16,7 +16,7 @@ Services makeRealServices(const QString& lockPath)
 {
     Services services;
     services.player = std::make_unique<MpvPlayerControl>();
-    services.sound = std::make_unique<MpvSoundPlayer>();
+    services.sound = std::make_unique<SystemSoundPlayer>();
     services.dialogs = std::make_unique<QtDialogs>();
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();

@@ -59,6 +59,9 @@ void MpvPlayerControl::open(const QString& media)
     }
     m_opening = false;
     m_loaded = true;
+    // A clip without a picture has nothing to draw: the video output would only keep waking.
+    if (m_picture.isEmpty())
+        releaseVideoOutput();
     resizeView();
 }
 

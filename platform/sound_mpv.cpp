@@ -44,8 +44,7 @@ bool MpvSoundPlayer::ensureHandle()
 
 void MpvSoundPlayer::drainEvents()
 {
-    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
-    }
+    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) { }
 }
 
 // The end of the file comes before the sound has drained from the output; idle comes after.
@@ -76,6 +75,14 @@ void MpvSoundPlayer::sndPlaySound(const QString& path, int flags)
         return;
     if (flags == SND_SYNC)
         waitUntilDone();
+}
+
+void MpvSoundPlayer::stop()
+{
+    if (!m_mpv)
+        return;
+    const char* command[] = { "stop", nullptr };
+    mpv_command(m_mpv, command);
 }
 
 } // namespace kestova

@@ -6,7 +6,8 @@ struct mpv_handle;
 
 namespace kestova {
 
-// Sounds through an audio-only libmpv handle of their own, made on the first sound.
+// Sounds through an audio-only libmpv handle of their own, made on the first sound: for sound
+// files whose samples need decoding.
 class MpvSoundPlayer final : public SoundPlayer {
 public:
     MpvSoundPlayer();
@@ -15,6 +16,8 @@ public:
     MpvSoundPlayer& operator=(const MpvSoundPlayer&) = delete;
 
     void sndPlaySound(const QString& path, int flags) override;
+    // Stops the sound that plays, if any.
+    void stop();
 
 private:
     bool ensureHandle();
