@@ -545,6 +545,40 @@ def length_growth(long_clip, short_clip, target=1.10):
                   value <= target, f"<= {target:.2f}", reference_name="20 s clip")
 
 
+def late_growth_benchmark(players, clip, late, window=20.0, early=4.0, target=1.10):
+    """Growth late in a long clip, which the player cannot seek to: ours and mpv play the
+    30-minute sound-only clip side by side (each takes well under a core, so neither disturbs the
+    other) and in each the CPU over seconds late..late+window is set against early..early+window;
+    the verdict is ours' growth over mpv's, with the private memory at both moments beside it."""
+    log(f"\n== scale_late: CPU over seconds {early:g}-{early + window:g} and "
+        f"{late:g}-{late + window:g} of {clip.name}, ours and mpv side by side "
+        f"(about {(late + window) / 60:.0f} minutes)")
+    players.describe(clip)
+    ours = players.start_ours(clip)
+    reference = Child(players.mpv_argv(clip))
+    children = (ours, reference)
+    cpu, memory = {}, {}
+    try:
+        for moment, start in (("early", early), ("late", late)):
+            sleep_until(max(child.started for child in children) + start)
+            before = [child.cpu() for child in children]
+            time.sleep(window)
+            cpu[moment] = [child.cpu() - b for child, b in zip(children, before)]
+            memory[moment] = [child.private_mib() for child in children]
+    finally:
+        for child in children:
+            child.kill()
+    ours_growth, mpv_growth = (cpu["late"][i] / cpu["early"][i] for i in range(2))
+    value = ours_growth / mpv_growth
+    log(f"  ours {cpu['early'][0]:.3f} -> {cpu['late'][0]:.3f} CPU s, "
+        f"{memory['early'][0]:.1f} -> {memory['late'][0]:.1f} MiB; "
+        f"mpv {cpu['early'][1]:.3f} -> {cpu['late'][1]:.3f} CPU s, "
+        f"{memory['early'][1]:.1f} -> {memory['late'][1]:.1f} MiB")
+    return Result("scale_late", "ratio", ours_growth, mpv_growth, [value], target, value,
+                  value <= target, f"<= {target:.2f}", reference_name="mpv's growth",
+                  extra="memory={:.1f}->{:.1f}MiB".format(memory["early"][0], memory["late"][0]))
+
+
 # curl as the batch file runs it for the send script, with TLS in its default "auto" form.
 CURL_ARGV = ["curl", "--disable", "--config", "-", "--verbose", "--no-progress-meter",
              "--proto", "=ftp,ftps", "--globoff", "--path-as-is", "--ftp-method", "multicwd",
@@ -798,6 +832,8 @@ def verdict(result):
 BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
               "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor")
+# Opt-in, as it plays for about 25 minutes.
+LONG_BENCHMARKS = ("scale_late",)
 
 
 def main():
@@ -807,9 +843,11 @@ def main():
     parser.add_argument("--bench-bin", required=True, type=Path)
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--only", default=",".join(BENCHMARKS))
+    parser.add_argument("--late-at", type=float, default=1500,
+                        help="where scale_late's late window starts, in seconds of the clip")
     args = parser.parse_args()
     chosen = set(args.only.split(","))
-    unknown = chosen - set(BENCHMARKS)
+    unknown = chosen - set(BENCHMARKS) - set(LONG_BENCHMARKS)
     if unknown:
         parser.error(f"unknown benchmarks: {', '.join(sorted(unknown))}")
 
@@ -860,6 +898,8 @@ def main():
             results.append(fixed_cost_benchmark(players, clips["clip-320x240-1s.asf"], args.pairs))
         if "start_floor" in chosen:
             results.append(start_floor_benchmark(players, args.bench_bin, args.pairs))
+        if "scale_late" in chosen:
+            results.append(late_growth_benchmark(players, clips["audio-30min.asf"], args.late_at))
         by_name = {r.name: r for r in results}
         if {"scale_30min_audio", "scale_20s_audio"} <= by_name.keys():
             results.append(length_growth(by_name["scale_30min_audio"], by_name["scale_20s_audio"]))

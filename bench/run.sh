@@ -3,6 +3,7 @@
 # per benchmark: NAME ratio=R target=T ok|miss.
 #
 #   bench/run.sh [--pairs N] [--only NAME[,NAME...]]
+#   bench/run.sh --only scale_late [--late-at SECONDS]   growth late in a long clip (~25 minutes)
 #
 # Builds the release preset first, into a folder of its own, when its program is missing or out of
 # date; KESTOVA_BENCH_BUILD names another build folder. The build differs from the release build
