@@ -3,12 +3,14 @@
 // can be read back.
 #include "platform/sound_system.h"
 #include "platform/wave_file.h"
+#include "tests/support/post_office_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kestova;
+using kestova::test::readAll;
 
 class TestSoundDevice : public QObject {
     Q_OBJECT
@@ -24,12 +26,6 @@ private:
 static QString programFile(const QString& name)
 {
     return QStringLiteral(KESTOVA_PROGRAM_DIR "/") + name;
-}
-
-static QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void TestSoundDevice::initTestCase()

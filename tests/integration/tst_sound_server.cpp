@@ -3,6 +3,7 @@
 // the sound plays. The server mixes, so the recording is compared by its length and its level.
 #include "platform/sound_system.h"
 #include "platform/wave_file.h"
+#include "tests/support/post_office_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace kestova;
+using kestova::test::readAll;
 
 namespace {
 
@@ -24,12 +26,6 @@ constexpr int Rate = 22050;
 QString programFile(const QString& name)
 {
     return QStringLiteral(KESTOVA_PROGRAM_DIR "/") + name;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Mono 16-bit samples.
