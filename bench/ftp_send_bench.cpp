@@ -15,8 +15,7 @@
 #include "platform/process_runner.h"
 #include "platform/process_setup.h"
 #include "platform/registry_store.h"
-#include "platform/sound.h"
-#include "platform/sound_mpv.h"
+#include "platform/sound_system.h"
 #include "postoffice/control_file.h"
 #include "postoffice/ftp_transfer.h"
 
@@ -66,7 +65,7 @@ void prepareMessage(Run& run)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // As main() does: the sounds' engine needs the C numeric locale.
+    // As main() does.
     setUpProcess();
     const QStringList args = QApplication::arguments();
     if (args.size() != 6) {
@@ -74,7 +73,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     Services services;
-    services.sound = std::make_unique<MpvSoundPlayer>();
+    services.sound = std::make_unique<SystemSoundPlayer>();
     services.dialogs = std::make_unique<PrintedDialogs>();
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "platform/sound.h"
-#include "platform/sound_mpv.h"
 
-#include <memory>
 #include <thread>
 
 namespace kestova {
 
-// Sounds straight to the sound server (PulseAudio's simple API, which PipeWire serves as well)
-// or, without one, to ALSA's default device; with neither, a synchronous sound still lasts its
-// length. A sound plays on a thread of its own, and a new sound stops the one that plays. Sound
-// files whose samples need decoding go to an engine handle instead, made on the first of them.
+// Sounds read with libsndfile and sent straight to the sound server (PulseAudio's simple API,
+// which PipeWire serves as well) or, without one, to ALSA's default device; with neither, a
+// synchronous sound still lasts its length. A sound plays on a thread of its own, which decodes
+// it a slice at a time as it goes out, and a new sound stops the one that plays. A file that
+// libsndfile cannot decode is as silent as a missing one.
 class SystemSoundPlayer final : public SoundPlayer {
 public:
-    SystemSoundPlayer();
-    ~SystemSoundPlayer() override;
+    SystemSoundPlayer() = default;
     SystemSoundPlayer(const SystemSoundPlayer&) = delete;
     SystemSoundPlayer& operator=(const SystemSoundPlayer&) = delete;
 
@@ -23,7 +21,6 @@ public:
 
 private:
     std::jthread m_playing;
-    std::unique_ptr<MpvSoundPlayer> m_engine;
 };
 
 } // namespace kestova

@@ -5,8 +5,6 @@
 #include "platform/nsoplay_location.h"
 #include "platform/nsoplay_mpv.h"
 #include "platform/process_setup.h"
-#include "platform/sound.h"
-#include "platform/sound_mpv.h"
 
 #include <QtTest>
 
@@ -42,11 +40,6 @@ void TestEngineLocale::enginesRefuseAnotherLocale_data()
         MpvControlSettings settings;
         settings.video = false;
         MpvPlayerControl control(settings);
-    });
-    // The sound player makes its engine on its first sound.
-    QTest::newRow("sound player") << std::function<void()>([] {
-        MpvSoundPlayer player;
-        player.sndPlaySound(QCoreApplication::applicationFilePath(), SND_ASYNC);
     });
 }
 

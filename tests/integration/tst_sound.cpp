@@ -1,16 +1,16 @@
 // Sounds as the program plays them: a synchronous sound returns when it has finished, an
-// asynchronous one at once, a new sound stops the one that plays, and a missing file is silent.
-// Plain WAVE files go straight to the sound output; one whose samples need decoding goes to an
-// engine handle and is timed the same. The machine may have no sound device at all.
-#include "platform/process_setup.h"
+// asynchronous one at once, a new sound stops the one that plays, and a missing file, or one
+// that cannot be decoded, is silent. Compressed WAVE files are decoded as they play and are timed
+// the same as plain ones. The machine may have no sound device at all.
 #include "platform/sound_system.h"
+#include "tests/support/sounds.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kestova;
+using namespace kestova::test;
 
 class TestSound : public QObject {
     Q_OBJECT
@@ -18,36 +18,34 @@ private Q_SLOTS:
     void initTestCase();
     void syncWaitsForTheSound_data();
     void syncWaitsForTheSound();
-    void asyncAndMissingReturnAtOnce_data();
-    void asyncAndMissingReturnAtOnce();
+    void asyncAndSilentReturnAtOnce_data();
+    void asyncAndSilentReturnAtOnce();
 
 private:
+    QString coded(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
     QTemporaryDir m_dir;
 };
 
-static QString programFile(const char* name)
-{
-    return QStringLiteral(KESTOVA_PROGRAM_DIR "/") + QLatin1String(name);
-}
-
-// The start sound again, its samples coded as Microsoft ADPCM.
+// The start sound again, its samples coded otherwise; last, in a coding that libsndfile cannot
+// decode.
 void TestSound::initTestCase()
 {
-    // A WAVE file whose samples need decoding still goes to an engine handle.
-    setUpProcess();
     QVERIFY(m_dir.isValid());
-    const int exit = QProcess::execute(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-            QStringLiteral("-i"), programFile("Exit.wav"), QStringLiteral("-c:a"),
-            QStringLiteral("adpcm_ms"), m_dir.filePath(QStringLiteral("adpcm.wav")) });
-    QCOMPARE(exit, 0);
+    const QString start = programSound(QStringLiteral("Exit.wav"));
+    QVERIFY(encodeSound(start, coded("ms_adpcm.wav"), { "-c:a", "adpcm_ms" }));
+    QVERIFY(encodeSound(start, coded("ima_adpcm.wav"), { "-c:a", "adpcm_ima_wav" }));
+    QVERIFY(encodeSound(start, coded("gsm.wav"), { "-c:a", "gsm_ms", "-ar", "8000" }));
+    QVERIFY(encodeSound(start, coded("mp2.wav"), { "-c:a", "mp2" }));
 }
 
 void TestSound::syncWaitsForTheSound_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << programFile("Exit.wav");
-    QTest::newRow("needs decoding") << m_dir.filePath(QStringLiteral("adpcm.wav"));
+    QTest::newRow("plain") << programSound(QStringLiteral("Exit.wav"));
+    QTest::newRow("Microsoft ADPCM") << coded("ms_adpcm.wav");
+    QTest::newRow("IMA ADPCM") << coded("ima_adpcm.wav");
+    QTest::newRow("GSM 6.10") << coded("gsm.wav");
 }
 
 void TestSound::syncWaitsForTheSound()
@@ -62,29 +60,30 @@ void TestSound::syncWaitsForTheSound()
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
-void TestSound::asyncAndMissingReturnAtOnce_data()
+void TestSound::asyncAndSilentReturnAtOnce_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << programFile("ding.wav");
-    QTest::newRow("needs decoding") << m_dir.filePath(QStringLiteral("adpcm.wav"));
+    QTest::newRow("plain") << programSound(QStringLiteral("ding.wav"));
+    QTest::newRow("compressed") << coded("ima_adpcm.wav");
 }
 
-void TestSound::asyncAndMissingReturnAtOnce()
+void TestSound::asyncAndSilentReturnAtOnce()
 {
     QFETCH(QString, path);
     SystemSoundPlayer player;
-    player.sndPlaySound(path, SND_ASYNC); // makes the handle, where there is one
+    player.sndPlaySound(path, SND_ASYNC); // opens what the first sound opens
     QElapsedTimer timer;
     timer.start();
     player.sndPlaySound(path, SND_ASYNC);
-    player.sndPlaySound(programFile("no-such.wav"), SND_SYNC);
+    player.sndPlaySound(programSound(QStringLiteral("no-such.wav")), SND_SYNC);
+    player.sndPlaySound(coded("mp2.wav"), SND_SYNC);
     player.sndPlaySound(QString(), SND_SYNC);
     player.sndPlaySound(QStringLiteral(KESTOVA_PROGRAM_DIR), SND_SYNC);
     QVERIFY2(timer.elapsed() < 250, qPrintable(QString::number(timer.elapsed())));
     // A synchronous sound right after an asynchronous one still waits for its own end.
     player.sndPlaySound(path, SND_ASYNC);
     timer.restart();
-    player.sndPlaySound(programFile("ding.wav"), SND_SYNC);
+    player.sndPlaySound(programSound(QStringLiteral("ding.wav")), SND_SYNC);
     QVERIFY2(timer.elapsed() >= 280, qPrintable(QString::number(timer.elapsed())));
 }
 

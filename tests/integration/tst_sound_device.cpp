@@ -1,16 +1,16 @@
 // A sound reaches ALSA's default device whole when no sound server takes it: here the default
 // device is ALSA's own file plugin in front of its null device, so the samples that reached it
-// can be read back.
+// can be read back and held to ffmpeg's decoding of the same file.
 #include "platform/sound_system.h"
-#include "platform/wave_file.h"
 #include "tests/support/post_office_support.h"
+#include "tests/support/sounds.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kestova;
-using kestova::test::readAll;
+using namespace kestova::test;
 
 class TestSoundDevice : public QObject {
     Q_OBJECT
@@ -23,14 +23,13 @@ private:
     QTemporaryDir m_dir;
 };
 
-static QString programFile(const QString& name)
-{
-    return QStringLiteral(KESTOVA_PROGRAM_DIR "/") + name;
-}
-
 void TestSoundDevice::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(encodeSound(programSound(QStringLiteral("Exit.wav")),
+        m_dir.filePath(QStringLiteral("ima_adpcm.wav")), { "-c:a", "adpcm_ima_wav" }));
+    QVERIFY(encodeSound(programSound(QStringLiteral("ding.wav")),
+        m_dir.filePath(QStringLiteral("mu_law.wav")), { "-c:a", "pcm_mulaw" }));
     // No sound server, and a default device that writes what it is given to a file.
     qputenv("PULSE_SERVER", m_dir.filePath(QStringLiteral("no-server")).toLocal8Bit());
     const QString config = m_dir.filePath(QStringLiteral("asound.conf"));
@@ -46,27 +45,40 @@ void TestSoundDevice::initTestCase()
 
 void TestSoundDevice::theSamplesReachTheDevice_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<int>("flags");
-    QTest::newRow("synchronous") << "Exit.wav" << SND_SYNC;
-    QTest::newRow("asynchronous") << "ding.wav" << SND_ASYNC;
+    // How far from ffmpeg's decoding: none for PCM and mu-law.
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("synchronous") << programSound(QStringLiteral("Exit.wav")) << SND_SYNC << 0.0;
+    QTest::newRow("asynchronous") << programSound(QStringLiteral("ding.wav")) << SND_ASYNC << 0.0;
+    QTest::newRow("IMA ADPCM") << m_dir.filePath(QStringLiteral("ima_adpcm.wav")) << SND_SYNC
+                               << 0.03;
+    QTest::newRow("mu-law, asynchronous") << m_dir.filePath(QStringLiteral("mu_law.wav"))
+                                          << SND_ASYNC << 0.0;
 }
 
 void TestSoundDevice::theSamplesReachTheDevice()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, path);
     QFETCH(int, flags);
+    QFETCH(double, tolerance);
     const QString played = m_dir.filePath(QStringLiteral("played.raw"));
     QFile::remove(played);
-    const std::optional<WaveSound> sound = ReadWaveSound(readAll(programFile(name)));
-    QVERIFY(sound);
+    const QByteArray reference = ffmpegSamples(path);
+    QVERIFY(!reference.isEmpty());
     {
         SystemSoundPlayer player;
-        player.sndPlaySound(programFile(name), flags);
+        player.sndPlaySound(path, flags);
         if (flags == SND_ASYNC)
-            QTRY_COMPARE_WITH_TIMEOUT(readAll(played).size(), sound->samples.size(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(played).size(), reference.size(), 5000);
     }
-    QCOMPARE(readAll(played), sound->samples);
+    const QByteArray samples = readAll(played);
+    QCOMPARE(samples.size(), reference.size());
+    if (tolerance == 0.0)
+        QCOMPARE(samples, reference);
+    else
+        QVERIFY2(relativeError(samples, reference) <= tolerance,
+            qPrintable(QString::number(relativeError(samples, reference))));
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevice)

@@ -1,9 +1,10 @@
 // A sound reaches the sound server, as on a desktop with PulseAudio or PipeWire: a private
 // PulseAudio server with a null sink in the sounds' own layout, whose monitor is recorded while
-// the sound plays. The server mixes, so the recording is compared by its length and its level.
+// the sound plays. The server mixes, so the recording is compared by its length and its level
+// with ffmpeg's decoding of the sound.
 #include "platform/sound_system.h"
-#include "platform/wave_file.h"
 #include "tests/support/post_office_support.h"
+#include "tests/support/sounds.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,16 +18,11 @@
 #include <vector>
 
 using namespace kestova;
-using kestova::test::readAll;
+using namespace kestova::test;
 
 namespace {
 
 constexpr int Rate = 22050;
-
-QString programFile(const QString& name)
-{
-    return QStringLiteral(KESTOVA_PROGRAM_DIR "/") + name;
-}
 
 // Mono 16-bit samples.
 std::vector<int> samplesOf(const QByteArray& raw)
@@ -86,6 +82,8 @@ QProcessEnvironment TestSoundServer::serverEnvironment() const
 void TestSoundServer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(encodeSound(programSound(QStringLiteral("Exit.wav")),
+        m_dir.filePath(QStringLiteral("ima_adpcm.wav")), { "-c:a", "adpcm_ima_wav" }));
     const QString socket = m_dir.filePath(QStringLiteral("native"));
     m_server.setProcessEnvironment(serverEnvironment());
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -116,22 +114,24 @@ void TestSoundServer::cleanupTestCase()
 
 void TestSoundServer::theSoundReachesTheServer_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<int>("flags");
-    QTest::newRow("synchronous") << "Exit.wav" << SND_SYNC;
-    QTest::newRow("asynchronous") << "ding.wav" << SND_ASYNC;
+    QTest::newRow("synchronous") << programSound(QStringLiteral("Exit.wav")) << SND_SYNC;
+    QTest::newRow("asynchronous") << programSound(QStringLiteral("ding.wav")) << SND_ASYNC;
+    QTest::newRow("IMA ADPCM") << m_dir.filePath(QStringLiteral("ima_adpcm.wav")) << SND_SYNC;
 }
 
 void TestSoundServer::theSoundReachesTheServer()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, path);
     QFETCH(int, flags);
-    const std::optional<WaveSound> sound = ReadWaveSound(readAll(programFile(name)));
-    QVERIFY(sound);
-    QCOMPARE(sound->rate, Rate);
-    const Heard played = hear(samplesOf(sound->samples));
+    // Each sound is mono at the sink's rate.
+    const std::vector<int> samples = samplesOf(ffmpegSamples(path));
+    QVERIFY(!samples.empty());
+    const Heard played = hear(samples);
 
-    const QString recording = m_dir.filePath(name + QStringLiteral(".raw"));
+    const QString recording
+        = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".raw"));
     QProcess recorder;
     recorder.setProcessEnvironment(serverEnvironment());
     recorder.setStandardOutputFile(recording);
@@ -144,7 +144,7 @@ void TestSoundServer::theSoundReachesTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() > 0, 10000);
     {
         SystemSoundPlayer player;
-        player.sndPlaySound(programFile(name), flags);
+        player.sndPlaySound(path, flags);
         // The player stops its sound when it goes, so it stays until the sound has been heard.
         if (flags == SND_ASYNC)
             QTest::qWait(int(played.seconds * 1000) + 500);
@@ -158,7 +158,6 @@ void TestSoundServer::theSoundReachesTheServer()
         qPrintable(QStringLiteral("heard %1 s of a %2 s sound").arg(heard.seconds).arg(played.seconds)));
     // The monitor misses the first milliseconds of a stream that starts on a running sink (the
     // server rewrites what it had already mixed): the level is that of the sound's heard end.
-    const std::vector<int> samples = samplesOf(sound->samples);
     const auto heardCount = std::min(samples.size(), std::size_t(heard.seconds * Rate));
     const double level = hear({ samples.end() - std::ptrdiff_t(heardCount), samples.end() }).level;
     QVERIFY2(std::abs(heard.level - level) < 0.1 * level,
