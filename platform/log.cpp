@@ -7,6 +7,8 @@
 namespace kestova {
 
 Q_LOGGING_CATEGORY(lcApp, "kestova.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStartup, "kestova.startup", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCore, "kestova.core", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcMail, "kestova.mail", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcPlayback, "kestova.playback", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcUi, "kestova.ui", QtInfoMsg)
@@ -22,9 +24,10 @@ const QLoggingCategory& categoryOfSource(const char* file)
         const char* name;
         const QLoggingCategory& (*category)();
     };
-    static constexpr Folder folders[] = { { "app", lcApp }, { "mail", lcMail },
-        { "playback", lcPlayback }, { "ui", lcUi }, { "postoffice", lcPostOffice },
-        { "config", lcConfig }, { "platform", lcPlatform }, { "desktop", lcDesktop } };
+    static constexpr Folder folders[] = { { "app", lcApp }, { "startup", lcStartup },
+        { "core", lcCore }, { "mail", lcMail }, { "playback", lcPlayback }, { "ui", lcUi },
+        { "postoffice", lcPostOffice }, { "config", lcConfig }, { "platform", lcPlatform },
+        { "desktop", lcDesktop } };
     // The file's own folder, or its parent's: ui/controls/ belongs to ui.
     const QByteArrayView path(file);
     qsizetype end = path.lastIndexOf('/');

@@ -9,6 +9,8 @@ namespace kestova {
 // One log category per subsystem, off below info unless QT_LOGGING_RULES turns them on
 // ("kestova.*.debug=true"); the engine's own messages come at warning and above.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcCore)
 Q_DECLARE_LOGGING_CATEGORY(lcMail)
 Q_DECLARE_LOGGING_CATEGORY(lcPlayback)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)

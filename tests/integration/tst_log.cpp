@@ -87,6 +87,10 @@ void TestLog::categoryOfSource_data()
                                      << "kestova.platform";
     QTest::newRow("desktop") << "/src/desktop/mpris.cpp"
                              << "kestova.desktop";
+    QTest::newRow("start-up") << "/src/startup/startup.cpp"
+                              << "kestova.startup";
+    QTest::newRow("core header") << "/src/core/run.h"
+                                 << "kestova.core";
     QTest::newRow("no folder") << "main.cpp"
                                << "kestova.app";
     // Only the file's folder and its parent count, not a folder of the same name farther up.
