@@ -20,6 +20,7 @@ private Q_SLOTS:
     void syncWaitsForTheSound();
     void asyncAndSilentReturnAtOnce_data();
     void asyncAndSilentReturnAtOnce();
+    void aNewSoundStopsThePlayingOne();
 
 private:
     QString coded(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -27,8 +28,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The start sound again, its samples coded otherwise; last, in a coding that libsndfile cannot
-// decode.
+// The start sound again, its samples coded otherwise; in a coding that libsndfile cannot decode;
+// and lengthened to 5 s.
 void TestSound::initTestCase()
 {
     QVERIFY(m_dir.isValid());
@@ -37,6 +38,8 @@ void TestSound::initTestCase()
     QVERIFY(encodeSound(start, coded("ima_adpcm.wav"), { "-c:a", "adpcm_ima_wav" }));
     QVERIFY(encodeSound(start, coded("gsm.wav"), { "-c:a", "gsm_ms", "-ar", "8000" }));
     QVERIFY(encodeSound(start, coded("mp2.wav"), { "-c:a", "mp2" }));
+    QVERIFY(encodeSound(
+        start, coded("long.wav"), { "-af", "apad=whole_dur=5", "-c:a", "adpcm_ima_wav" }));
 }
 
 void TestSound::syncWaitsForTheSound_data()
@@ -85,6 +88,18 @@ void TestSound::asyncAndSilentReturnAtOnce()
     timer.restart();
     player.sndPlaySound(programSound(QStringLiteral("ding.wav")), SND_SYNC);
     QVERIFY2(timer.elapsed() >= 280, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSound::aNewSoundStopsThePlayingOne()
+{
+    SystemSoundPlayer player;
+    player.sndPlaySound(coded("long.wav"), SND_ASYNC);
+    QTest::qWait(200);
+    // The 5 s sound ends within a slice of its samples; the new one starts after it has.
+    QElapsedTimer timer;
+    timer.start();
+    player.sndPlaySound(programSound(QStringLiteral("ding.wav")), SND_ASYNC);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestSound)
