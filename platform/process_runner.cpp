@@ -11,6 +11,7 @@
 #include <csignal>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kestova {
@@ -135,8 +136,16 @@ std::unique_ptr<RunningProcess> QtProcessRunner::start(
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     // A group of its own: a signal meant for the player (a Ctrl+C at its terminal) does not
-    // reach the child on its own, and the whole group can be ended together.
-    process->setChildProcessModifier([] { ::setsid(); });
+    // reach the child on its own, and the whole group can be ended together. The child dies
+    // with the thread that started it, also when that is killed and can end nothing; a child
+    // that started after its parent's end finds it gone and ends itself.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     process->start(program, args);
     if (!process->waitForStarted(-1)) {
         if (const int signalNumber = guard->caught())

@@ -10,9 +10,10 @@ namespace kestova {
 // here, so `showWindow` changes nothing. The child reads nothing and its own output is dropped:
 // the programs the player runs write their results into files.
 //
-// Each child starts in a session and process group of its own. While it runs, SIGTERM, SIGINT
-// and SIGHUP end the child's whole group (and whatever it started), then `onInterrupted` is
-// called with the signal; it is expected to end the program.
+// Each child starts in a session and process group of its own, and is killed when the thread
+// that started it ends (PR_SET_PDEATHSIG), so a killed program leaves no child behind. While it
+// runs, SIGTERM, SIGINT and SIGHUP end the child's whole group (and whatever it started), then
+// `onInterrupted` is called with the signal; it is expected to end the program.
 class QtProcessRunner final : public ProcessRunner {
 public:
     using Interrupted = std::function<void(int signalNumber)>;

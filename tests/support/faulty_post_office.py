@@ -20,6 +20,8 @@ FAULT is one of:
     drip=SECONDS        every reply is sent one byte every SECONDS seconds
     flood               the greeting never ends: reply lines as fast as the client takes them
     broken-tls          AUTH TLS is taken, and what follows is no TLS at all
+    endless[=SIZE]      a download never ends: data as fast as the client takes it; SIZE is
+                        answered with SIZE, or refused (502) without one
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -124,6 +126,13 @@ PHRASES = ["Transfer complete.", "Login failed.", "File not found.", "Unknown ho
            "Invalid command."]
 
 
+class Endless:
+    """A file without end."""
+
+    def more(self):
+        return b"\0" * 65536
+
+
 class Flood:
     """An endless reply: a producer whose lines never run out."""
 
@@ -164,6 +173,15 @@ def faulty_handler(fault, argument):
                 self.push_with_producer(Flood())
 
             handler.handle = flood
+        elif fault == "endless":
+            def size(self, path):
+                self.respond(f"213 {argument}" if argument else "502 SIZE not implemented.")
+
+            def retrieve(self, file):
+                self.push_dtp_data(Endless(), isproducer=True, cmd="RETR")
+
+            handler.ftp_SIZE = size
+            handler.ftp_RETR = retrieve
         return handler
 
     return install
