@@ -50,7 +50,10 @@ public:
     MpvPlayerControl& operator=(const MpvPlayerControl&) = delete;
 
     void setMedia(const QString& location) override;
-    void setRedirectorLocation(const QString& location) override { m_redirectorLocation = location; }
+    void setRedirectorLocation(const QString& location) override
+    {
+        m_redirectorLocation = location;
+    }
     int openCheckNumber() override;
     QString openCheckText() override;
     double length() override;

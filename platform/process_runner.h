@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace kestova {
 
 // Starts processes with QProcess, from an argument vector. There are no windows to show or hide
@@ -25,5 +27,13 @@ public:
 private:
     Interrupted m_onInterrupted;
 };
+
+// Makes `process` start its child in a session and process group of its own, killed when the
+// calling thread ends. Call before start().
+void startInOwnGroup(QProcess& process);
+
+// Ends the process group of the child of `process` and every process it started (a client may
+// have left the group for a session of its own): SIGTERM, then SIGKILL 2 s later.
+void endProcessGroup(QProcess& process);
 
 } // namespace kestova

@@ -12,8 +12,8 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QGuiApplication>
+#include <QStorageInfo>
 
 #include <limits>
 #include <memory>

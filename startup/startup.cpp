@@ -18,9 +18,9 @@
 #include "ui/frm_event_loop.h"
 #include "ui/frm_res.h"
 #include "ui/frm_splash.h"
+#include "ui/frm_zorvel.h"
 
 #include <QFile>
-#include "ui/frm_zorvel.h"
 
 namespace kestova {
 

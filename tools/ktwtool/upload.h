@@ -23,11 +23,17 @@ public:
     void remove(const QString& remoteName);
 
 private:
+    // The batch file's transcript; nothing when it could not be run or was interrupted.
     QByteArray runBatch(const FtpScript& script, const QString& clip);
+    // After SIGTERM, SIGINT or SIGHUP during the upload: takes back what the server has of the
+    // clip, removes the private folder and ends the program by that signal.
+    [[noreturn]] void endInterrupted(const QString& remoteName);
 
     FtpConfig m_config;
     QString m_tls;
     QTemporaryDir m_dir;
+    // The signal that ended the last batch run, or 0.
+    int m_interrupted = 0;
 };
 
 // The batch file beside the player, found from ktwtool's own place in the build tree or in an
