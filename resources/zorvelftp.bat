@@ -292,7 +292,9 @@ note "$action by curl, TLS $mode"
 # past it fails its next write (EFBIG rather than SIGXFSZ, so curl reports it).
 if [ "$action" = recv ]; then
     trap '' XFSZ
-    ulimit -f $((maxsize / 512)) || refuse_script 'the download cannot be bounded'
+    # In whole blocks of 512 bytes, rounded up: a clip of just the bound is whole. A lower
+    # bound set from outside stays: the shell cannot raise it, and need not.
+    ulimit -f $(((maxsize + 511) / 512)) 2>/dev/null || :
     set -- "$@" --max-filesize "$maxsize"
 fi
 # curl is killed when this shell ends, even by SIGKILL, where setpriv can ask for that.
