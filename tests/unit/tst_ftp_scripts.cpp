@@ -463,8 +463,8 @@ void TestFtpScripts::tlsSettingReachesTheBatchFile()
         QStringList { QStringLiteral("KESTOVA_FTP_TLS=require") });
     // A download is told its bound too.
     t.registry->values[settings::MaxClipSize] = QStringLiteral("5000");
-    QVERIFY(FtpReceive(
-        *t, config(QString()), t.file(QStringLiteral("part")), QStringLiteral("c.asf")));
+    QVERIFY(
+        FtpReceive(*t, config(QString()), t.file(QStringLiteral("part")), QStringLiteral("c.asf")));
     QCOMPARE(t.process->starts.value(1).environment,
         QStringList({ QStringLiteral("KESTOVA_FTP_TLS=require"),
             QStringLiteral("KESTOVA_FTP_MAXSIZE=5000") }));

@@ -204,18 +204,18 @@ void TestMailFile::redirectorHoldsNoPassword_data()
                                         << QByteArray("ftp://al@po.example:21/mh/c.asf");
     QTest::newRow("an @ and a : in the password")
         << QByteArray("ftp://al:p@w:x@po.example/c.asf") << QByteArray("ftp://al@po.example/c.asf");
-    QTest::newRow("an empty password") << QByteArray("ftp://al:@po/c.asf")
-                                       << QByteArray("ftp://al@po/c.asf");
-    QTest::newRow("a login alone") << QByteArray("ftp://al@po/c.asf")
-                                   << QByteArray("ftp://al@po/c.asf");
-    QTest::newRow("a port, no login") << QByteArray("ftp://po:21/c.asf")
-                                      << QByteArray("ftp://po:21/c.asf");
+    QTest::newRow("an empty password")
+        << QByteArray("ftp://al:@po/c.asf") << QByteArray("ftp://al@po/c.asf");
+    QTest::newRow("a login alone")
+        << QByteArray("ftp://al@po/c.asf") << QByteArray("ftp://al@po/c.asf");
+    QTest::newRow("a port, no login")
+        << QByteArray("ftp://po:21/c.asf") << QByteArray("ftp://po:21/c.asf");
     // An @ and a : behind the host belong to the path.
-    QTest::newRow("@ and : in the path") << QByteArray("http://po/a:b@c.asf")
-                                         << QByteArray("http://po/a:b@c.asf");
+    QTest::newRow("@ and : in the path")
+        << QByteArray("http://po/a:b@c.asf") << QByteArray("http://po/a:b@c.asf");
     QTest::newRow("a local path") << QByteArray("q/x:y@z.asf") << QByteArray("q/x:y@z.asf");
-    QTest::newRow("8-bit bytes kept") << QByteArray("ftp://\xe9:\x81\xff@po/\x8d.asf")
-                                      << QByteArray("ftp://\xe9@po/\x8d.asf");
+    QTest::newRow("8-bit bytes kept")
+        << QByteArray("ftp://\xe9:\x81\xff@po/\x8d.asf") << QByteArray("ftp://\xe9@po/\x8d.asf");
 }
 
 // The redirector file holds the clip's location without its password; the player control,
@@ -241,15 +241,18 @@ void TestMailFile::printableServerText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     const QString r(QChar::ReplacementCharacter);
-    QTest::newRow("plain") << "550 No such file." << "550 No such file.";
-    QTest::newRow("a title and a bell") << "553 \x1b]0;owned\x07" << "553 " + r + "]0;owned" + r;
-    QTest::newRow("clear screen, DEL, backspace")
-        << "5\x1b[2J\x7f\b" << "5" + r + "[2J" + r + r;
-    QTest::newRow("C1 CSI and NEL") << QString::fromUtf8("a\u009b31m\u0085b")
-                                    << "a" + r + "31m" + r + "b";
-    QTest::newRow("line ends") << "a\r\nb" << "a" + r + r + "b";
-    QTest::newRow("Latin-1 and beyond kept") << QString::fromUtf8("\u00a0\u00e9\u20ac")
-                                             << QString::fromUtf8("\u00a0\u00e9\u20ac");
+    QTest::newRow("plain") << "550 No such file."
+                           << "550 No such file.";
+    QTest::newRow("a title and a bell") << "553 \x1b]0;owned\x07"
+                                        << "553 " + r + "]0;owned" + r;
+    QTest::newRow("clear screen, DEL, backspace") << "5\x1b[2J\x7f\b"
+                                                  << "5" + r + "[2J" + r + r;
+    QTest::newRow("C1 CSI and NEL")
+        << QString::fromUtf8("a\u009b31m\u0085b") << "a" + r + "31m" + r + "b";
+    QTest::newRow("line ends") << "a\r\nb"
+                               << "a" + r + r + "b";
+    QTest::newRow("Latin-1 and beyond kept")
+        << QString::fromUtf8("\u00a0\u00e9\u20ac") << QString::fromUtf8("\u00a0\u00e9\u20ac");
 }
 
 void TestMailFile::printableServerText()
