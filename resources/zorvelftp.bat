@@ -92,7 +92,8 @@ unquote() {
 }
 
 # The awk program that reads the script once more, byte for byte (the shell's "read" drops zero
-# bytes), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
+# bytes), from the start, through the descriptor that outlives its name (gawk would take
+# /dev/fd/3 as that descriptor, read to its end already), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
 # of the values but the unreserved ones percent-encoded, so that no byte of a value means anything
 # to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
 # ".." as they are.) The values come in its environment, the folders each ended by a line feed.
@@ -233,7 +234,7 @@ done <&3
 name=$remote
 [ "$action" != delete ] || name=
 parts=$(name=$name login=$login password=$password folders=$folders \
-    awk "$location_program" /dev/fd/3) || refuse_script 'the script holds a zero byte'
+    awk "$location_program" /proc/self/fd/3) || refuse_script 'the script holds a zero byte'
 exec 3<&-
 
 if [ -z "$host" ]; then

@@ -14,6 +14,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <utility>
+
 #include <unistd.h>
 
 namespace kestova::ktwtool {
@@ -177,6 +179,7 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     batch.start(batchFile(), { scriptPath, transcriptPath });
     if (!batch.waitForStarted(-1)) {
         QFile::remove(scriptPath);
+        m_interrupted = guard.caught();
         return {};
     }
     Progress progress(clip);
@@ -221,13 +224,17 @@ bool Uploader::upload(const QString& localPath, const QString& remoteName, QStri
 void Uploader::remove(const QString& remoteName)
 {
     runBatch(ClipDeleteScript(m_config, m_dir.path(), remoteName), QString());
+    if (const int signalNumber = m_interrupted) {
+        m_dir.remove();
+        endBySignal(signalNumber);
+    }
 }
 
 void Uploader::endInterrupted(const QString& remoteName)
 {
-    const int signalNumber = m_interrupted;
+    const int signalNumber = std::exchange(m_interrupted, 0);
     std::fputs("\nktwtool: interrupted; taking the partial clip back\n", stderr);
-    // A second signal during the take-back ends it and the program all the same.
+    // A second signal during the take-back ends it and the program by that one.
     remove(remoteName);
     m_dir.remove();
     endBySignal(signalNumber);

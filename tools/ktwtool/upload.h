@@ -19,7 +19,8 @@ public:
     // on standard error. On failure `why` says what went wrong and nothing is left stored.
     bool upload(const QString& localPath, const QString& remoteName, QString& why);
 
-    // Deletes `remoteName` from the mail folder; a clip that is not there is no failure.
+    // Deletes `remoteName` from the mail folder; a clip that is not there is no failure. A
+    // signal meanwhile ends the program by that signal, once the private folder is removed.
     void remove(const QString& remoteName);
 
 private:
