@@ -1,6 +1,7 @@
 #include "config/settings_store.h"
 
 #include "core/run.h"
+#include "mail/mail_file.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -50,7 +51,7 @@ void SaveRegValue(Run& run, const QString& name, const QString& value)
 std::optional<FtpConfig> MessageFtpConfig(const Run& run)
 {
     const MailIndex& index = run.mailIndex;
-    if (!(index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST))
+    if (!carriesAccessRecords(run.gMailRecords, index))
         return std::nullopt;
     FtpConfig config;
     config.Host = record(run, index.HOSTNAME);

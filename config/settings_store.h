@@ -29,6 +29,8 @@ inline const QString FtpHostAccessPassword = QStringLiteral("FTP Host Access Pas
 inline const QString FtpMailHost = QStringLiteral("FTP Mail Host");
 // Beside the five: how the batch file uses TLS with the Post Office (auto, require or off).
 inline const QString FtpTls = QStringLiteral("FtpTls");
+// The most bytes a downloaded clip may have (4 GiB when it is missing or not a whole number).
+inline const QString MaxClipSize = QStringLiteral("MaxClipSize");
 // The values that the store keeps in the keyring rather than in its file.
 QStringList secretNames();
 } // namespace settings
@@ -37,11 +39,11 @@ QStringList secretNames();
 QString GetRegValue(Run& run, const QString& name);
 void SaveRegValue(Run& run, const QString& name, const QString& value);
 
-// The access settings from the message when it carries all four access records, else from the
-// store; the access password always comes from the store.
+// The access settings from the message when it carries its own (carriesAccessRecords), else
+// from the store; the access password always comes from the store.
 FtpConfig LoadFtpConfig(Run& run);
-// The four access settings of the message's own records when it carries all four, without the
-// access password; nothing otherwise.
+// The four access settings of the message's own records when it carries its own access,
+// without the access password; nothing otherwise.
 std::optional<FtpConfig> MessageFtpConfig(const Run& run);
 // Saves the five values, or none: when the store refuses one, those written before it are put
 // back and the failure passes to the caller.

@@ -1,9 +1,18 @@
 #include "core/mail_index.h"
 
 #include "core/run_values.h"
+#include "platform/codepage.h"
+#include "platform/nsoplay_location.h"
 #include "platform/private_files.h"
 
 namespace kestova {
+
+QByteArray RedirectorText(const QByteArray& value)
+{
+    const QString location = fromCodePage(value);
+    const QString kept = withoutPassword(location);
+    return (kept == location ? value : toCodePage(kept)) + "\r\n\r\n";
+}
 
 void IndexMailRecords(RunValues& run)
 {
@@ -14,8 +23,9 @@ void IndexMailRecords(RunValues& run)
         run.gMailPath = run.gMediaPath;
         run.startupCatchesFailures = false;
         run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
-        // The location may carry a login for the Post Office: the file is the recipient's alone.
-        createPrivateFile(run.gMediaPath, run.gMailRecords[i].Value + "\r\n\r\n");
+        // The location may carry a login for the Post Office: the file is the recipient's alone,
+        // and its password stays in memory (the player control gets it from the record).
+        createPrivateFile(run.gMediaPath, RedirectorText(run.gMailRecords[i].Value));
     }
     run.mailIndex = indexOf(run.gMailRecords);
 }

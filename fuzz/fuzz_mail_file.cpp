@@ -133,8 +133,9 @@ void checkIndex(const Run& run)
     check(run.mailIndex == expected, "the index does not name the last record of each name");
 }
 
-// An ASR record points gMediaPath at a fresh redirector file that holds the last ASR value; a
-// second ASR record leaves gMailPath at the redirector file itself. Without one, nothing moves.
+// An ASR record points gMediaPath at a fresh redirector file that holds the last ASR value
+// without its password; a second ASR record leaves gMailPath at the redirector file itself.
+// Without one, nothing moves.
 void checkRedirector(const Run& run)
 {
     const QString redirector = run.workFile(QStringLiteral("zorvel.asr"));
@@ -150,8 +151,8 @@ void checkRedirector(const Run& run)
         "gMailPath is not where the ASR records leave it");
     check(!run.startupCatchesFailures, "start-up still catches failures after the redirector");
     const QByteArray value = run.gMailRecords[run.mailIndex.ASR].Value;
-    check(readFile(redirector) == value + "\r\n\r\n", "the redirector file does not hold the ASR",
-        value);
+    check(readFile(redirector) == RedirectorText(value),
+        "the redirector file does not hold the ASR without its password", value);
 }
 
 // The records packed again (formatted with canonical record ends, scrambled) read back to the
@@ -271,7 +272,7 @@ struct AccessRecords {
 AccessRecords accessRecords(const Run& run)
 {
     const MailIndex& i = run.mailIndex;
-    if (!(i.HOSTNAME && i.LOGINNAME && i.PASSWORD && i.MAILHOST))
+    if (!carriesAccessRecords(run.gMailRecords, i))
         return {};
     const auto value
         = [&](std::int16_t position) { return recordValue(run.gMailRecords, position); };

@@ -166,4 +166,15 @@ MailIndex indexOf(const MailRecordTable& records)
     return index;
 }
 
+bool carriesAccessRecords(const MailRecordTable& records, const MailIndex& index)
+{
+    if (!(index.HOSTNAME && index.LOGINNAME && index.PASSWORD && index.MAILHOST))
+        return false;
+    for (const std::int16_t position : { index.HOSTNAME, index.LOGINNAME, index.PASSWORD }) {
+        if (records[position].Value.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 } // namespace kestova

@@ -70,6 +70,12 @@ QByteArray FormatMailText(const MailRecordTable& records);
 // Fills a MailIndex from a record table alone (what IndexMailRecords records, without its files).
 MailIndex indexOf(const MailRecordTable& records);
 
+// True when the message carries its own Post Office access: all four access records, and a
+// host, login and password that are not empty or only blanks. A message without them (a sender
+// who leaves them blank would have the recipient type their own password for the sender's host)
+// uses none of the four. An empty MAILHOST still counts.
+bool carriesAccessRecords(const MailRecordTable& records, const MailIndex& index);
+
 struct MailFormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

@@ -33,6 +33,9 @@ public:
     // Opens the media at `location` (a path or URL) and waits until it is open; "" releases
     // the open media.
     virtual void setMedia(const QString& location) = 0;
+    // The location that a redirector file given to setMedia names without its password: the
+    // control opens it with the password. Controls without network access ignore it.
+    virtual void setRedirectorLocation(const QString& location) { (void)location; }
     // Read once after opening: they fail when no media is open.
     virtual int openCheckNumber() = 0;
     virtual QString openCheckText() = 0;

@@ -161,11 +161,29 @@ bool isProbed(const QString& url)
 
 } // namespace
 
-MediaLocation resolveMedia(const QString& mediaPath)
+QString withoutPassword(const QString& location)
+{
+    const qsizetype scheme = location.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return location;
+    const qsizetype start = scheme + 3;
+    const qsizetype slash = location.indexOf(QLatin1Char('/'), start);
+    const qsizetype end = slash < 0 ? location.size() : slash;
+    const qsizetype at = location.lastIndexOf(QLatin1Char('@'), end - 1);
+    const qsizetype colon = location.indexOf(QLatin1Char(':'), start);
+    if (at < start || colon < 0 || colon > at)
+        return location;
+    return location.left(colon) + location.mid(at);
+}
+
+MediaLocation resolveMedia(const QString& mediaPath, const QString& knownLocation)
 {
     if (isRedirector(mediaPath)) {
         const QFileInfo redirector(mediaPath);
-        return fromText(readRedirector(mediaPath), redirector.absoluteDir());
+        const QString written = readRedirector(mediaPath);
+        const QString known = knownLocation.trimmed();
+        const bool stands = !known.isEmpty() && written == withoutPassword(known);
+        return fromText(stands ? known : written, redirector.absoluteDir());
     }
     return fromText(mediaPath, QDir::current());
 }

@@ -25,8 +25,14 @@ struct MediaLocation {
 // The clip a media path names. A redirector file (".asr") is read: its first non-empty line is
 // the clip's location, a relative path counting from the redirector's folder. Only local files
 // and file, http, https, ftp and mms locations are accepted; anything else fails with
-// MediaRefusedError, a missing redirector with MediaNotFoundError.
-MediaLocation resolveMedia(const QString& mediaPath);
+// MediaRefusedError, a missing redirector with MediaNotFoundError. A redirector whose location
+// is `knownLocation` without its password (withoutPassword) stands for `knownLocation`: the file
+// on disk never holds the password, the caller keeps it in memory.
+MediaLocation resolveMedia(const QString& mediaPath, const QString& knownLocation = {});
+
+// `location` with the password of its "scheme://login:password@host" part left out; anything
+// else unchanged.
+QString withoutPassword(const QString& location);
 
 // Fails with MediaNotFoundError when the clip is known not to exist (no such file, HTTP 404 or
 // 410, FTP 550), with MediaUnreachableError or MediaTimeoutError when its server cannot be

@@ -6,6 +6,7 @@
 #include "platform/mpv_control_parts.h"
 #include "platform/mpv_frame_renderer.h"
 #include "platform/nsoplay_location.h"
+#include "platform/printable_text.h"
 #include "platform/process_setup.h"
 
 #include <QCoreApplication>
@@ -29,8 +30,9 @@ void logEngineMessage(const mpv_event_log_message& message)
 {
     if (message.log_level > MPV_LOG_LEVEL_WARN)
         return;
-    const QString text = QStringLiteral("[%1] %2").arg(
-        QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed());
+    // The engine quotes what servers and clips say.
+    const QString text = printableText(QStringLiteral("[%1] %2").arg(
+        QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed()));
     if (message.log_level == MPV_LOG_LEVEL_WARN)
         qCWarning(lcEngine).noquote() << text;
     else

@@ -50,6 +50,10 @@ public:
     MpvPlayerControl& operator=(const MpvPlayerControl&) = delete;
 
     void setMedia(const QString& location) override;
+    void setRedirectorLocation(const QString& location) override
+    {
+        m_redirectorLocation = location;
+    }
     int openCheckNumber() override;
     QString openCheckText() override;
     double length() override;
@@ -113,6 +117,7 @@ private:
     QSize framePixels() const;
 
     MpvControlSettings m_settings;
+    QString m_redirectorLocation;
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
     // Lives in the GUI thread; queued calls from the engine's threads go through it.

@@ -70,7 +70,7 @@ void MpvPlayerControl::loadMedia(const QString& media)
     // The open limit covers the existence check and the engine's loading together.
     const QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
     const EventWaitBound pumpBound(OpenPumpMs);
-    const MediaLocation location = resolveMedia(media);
+    const MediaLocation location = resolveMedia(media, m_redirectorLocation);
     checkMediaExists(location,
         std::max(0.1, std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
         doEvents);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kestova {
@@ -37,6 +38,17 @@ bool running(pid_t pid)
         return false;
     const QByteArray line = stat.readAll();
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+bool endsWithin(QProcess& process, const std::vector<pid_t>& tree, int ms)
+{
+    bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+    for (int waited = 0; ended && waited < ms; waited += 10) {
+        if (std::none_of(tree.begin(), tree.end(), running))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 class StartedProcess final : public RunningProcess {
@@ -73,37 +85,9 @@ private:
         const int signalNumber = m_signals->caught();
         if (signalNumber == 0)
             return;
-        endGroup();
+        endProcessGroup(*m_process);
         m_signals.reset();
         deliver(signalNumber, m_onInterrupted);
-    }
-
-    // Ends the child's process group and every process it started (a client may have left the
-    // group for a session of its own), politely first.
-    void endGroup()
-    {
-        const pid_t group = static_cast<pid_t>(m_process->processId());
-        if (group <= 0)
-            return;
-        std::vector<pid_t> tree = descendants(group);
-        for (const int signalNumber : { SIGTERM, SIGKILL }) {
-            ::kill(-group, signalNumber);
-            for (const pid_t pid : tree)
-                ::kill(pid, signalNumber);
-            if (endsWithin(tree, 2000))
-                return;
-        }
-    }
-
-    bool endsWithin(const std::vector<pid_t>& tree, int ms)
-    {
-        bool ended = m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
-        for (int waited = 0; ended && waited < ms; waited += 10) {
-            if (std::none_of(tree.begin(), tree.end(), running))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
     }
 
     std::unique_ptr<QProcess> m_process;
@@ -112,6 +96,36 @@ private:
 };
 
 } // namespace
+
+void startInOwnGroup(QProcess& process)
+{
+    // A group of its own: a signal meant for the program (a Ctrl+C at its terminal) does not
+    // reach the child on its own, and the whole group can be ended together. The child dies
+    // with the thread that started it, also when that is killed and can end nothing; a child
+    // that started after its parent's end finds it gone and ends itself.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+void endProcessGroup(QProcess& process)
+{
+    const pid_t group = static_cast<pid_t>(process.processId());
+    if (group <= 0)
+        return;
+    const std::vector<pid_t> tree = descendants(group);
+    for (const int signalNumber : { SIGTERM, SIGKILL }) {
+        ::kill(-group, signalNumber);
+        for (const pid_t pid : tree)
+            ::kill(pid, signalNumber);
+        if (endsWithin(process, tree, 2000))
+            return;
+    }
+}
 
 QtProcessRunner::QtProcessRunner(Interrupted onInterrupted)
     : m_onInterrupted(std::move(onInterrupted))
@@ -134,9 +148,7 @@ std::unique_ptr<RunningProcess> QtProcessRunner::start(
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    // A group of its own: a signal meant for the player (a Ctrl+C at its terminal) does not
-    // reach the child on its own, and the whole group can be ended together.
-    process->setChildProcessModifier([] { ::setsid(); });
+    startInOwnGroup(*process);
     process->start(program, args);
     if (!process->waitForStarted(-1)) {
         if (const int signalNumber = guard->caught())

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestova {
 
@@ -39,8 +41,40 @@ bool secretServiceOnBus()
     return activatable.isValid() && activatable.value().contains(name);
 }
 
-// A keyring that has not answered by then is taken as one that refuses.
+// A keyring that has not answered by then is taken as one that refuses; once it has shown a
+// prompt of its own (unlock a keyring, make a new one), the person at it has longer to answer.
 constexpr int KeyringTimeoutMs = 10000;
+constexpr int KeyringPromptTimeoutMs = 120000;
+
+// Watches whether the Secret Service shows a prompt: its open prompts are objects below this
+// path, which its introspection lists. Asked without blocking, so a hung keyring hangs nothing.
+class PromptWatch {
+public:
+    // True once a prompt has been seen.
+    bool seen()
+    {
+        if (m_seen || !m_bus.isConnected())
+            return m_seen;
+        if (!m_pending) {
+            m_pending = m_bus.asyncCall(
+                QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                    QStringLiteral("/org/freedesktop/secrets/prompt"),
+                    QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                    QStringLiteral("Introspect")),
+                1000);
+        } else if (m_pending->isFinished()) {
+            const QDBusReply<QString> reply = *m_pending;
+            m_seen = reply.isValid() && reply.value().contains(QLatin1String("<node name="));
+            m_pending.reset();
+        }
+        return m_seen;
+    }
+
+private:
+    QDBusConnection m_bus = QDBusConnection::sessionBus();
+    std::optional<QDBusPendingCall> m_pending;
+    bool m_seen = false;
+};
 
 // Runs a keychain job to its end with the event pump running, so that an unlock prompt of
 // the keyring can be answered meanwhile. A job that has not ended in time is given up: it is
@@ -54,8 +88,13 @@ template <class Job> void runToEnd(std::unique_ptr<Job>& job)
     QElapsedTimer elapsed;
     elapsed.start();
     const EventWaitBound bound;
-    while (!done && elapsed.elapsed() < KeyringTimeoutMs)
+    PromptWatch prompt;
+    int limit = KeyringTimeoutMs;
+    while (!done && elapsed.elapsed() < limit) {
         waitEvents();
+        if (prompt.seen())
+            limit = KeyringPromptTimeoutMs;
+    }
     if (done)
         return;
     QObject::disconnect(job.get(), &QKeychain::Job::finished, nullptr, nullptr);
@@ -63,8 +102,7 @@ template <class Job> void runToEnd(std::unique_ptr<Job>& job)
     job->setParent(QCoreApplication::instance());
     job.release();
     throw PlatformError(ErrorAccessDenied,
-        QStringLiteral("The keyring did not answer within %1 seconds.")
-            .arg(KeyringTimeoutMs / 1000));
+        QStringLiteral("The keyring did not answer within %1 seconds.").arg(limit / 1000));
 }
 
 [[noreturn]] void keychainFailed(const QKeychain::Job& job)

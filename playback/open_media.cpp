@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/run.h"
 #include "core/texts.h"
+#include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
@@ -58,6 +59,10 @@ bool OpenMedia(Run& run)
 {
     try {
         NSOPlay& control = run.oNSP();
+        // The redirector file leaves the location's password out; the control has it from here.
+        control.setRedirectorLocation(run.mailIndex.ASR
+                ? fromCodePage(recordValue(run.gMailRecords, run.mailIndex.ASR))
+                : QString());
         control.setMedia(run.gMediaPath);
         // Read for their failures alone: a media that did not really open fails one of them.
         control.openCheckNumber();

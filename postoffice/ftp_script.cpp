@@ -140,6 +140,27 @@ QString FtpTlsMode(const QString& setting)
     return QStringLiteral("require");
 }
 
+qint64 MaxClipBytes(const QString& setting)
+{
+    bool whole = false;
+    const qint64 bytes = setting.trimmed().toLongLong(&whole);
+    return whole && bytes > 0 ? bytes : DefaultMaxClipBytes;
+}
+
+qint64 DownloadBound(qint64 maxClipBytes, qint64 freeBytes)
+{
+    return std::min(maxClipBytes, freeBytes - FreeSpaceMargin);
+}
+
+QByteArray NoRoomRefusal(qint64 freeBytes)
+{
+    return QStringLiteral("Kestova Mail: the download's disk has %1 bytes free, and a download "
+                          "must leave %2 bytes free; nothing was fetched.\n")
+        .arg(freeBytes)
+        .arg(FreeSpaceMargin)
+        .toUtf8();
+}
+
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName)
 {

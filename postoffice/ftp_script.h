@@ -35,6 +35,21 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
 // or "off" in any letter case as written, and "require" for anything else.
 QString FtpTlsMode(const QString& setting);
 
+// The free space a download leaves on its disk, and the default greatest clip.
+inline constexpr qint64 FreeSpaceMargin = 64LL << 20;
+inline constexpr qint64 DefaultMaxClipBytes = 4LL << 30;
+
+// The greatest clip for the MaxClipSize setting: a positive whole number of bytes as written,
+// else DefaultMaxClipBytes.
+qint64 MaxClipBytes(const QString& setting);
+
+// How far a download may grow: the greatest clip, and no more than leaves FreeSpaceMargin of
+// `freeBytes` free; 0 or less when the disk has no room to spare.
+qint64 DownloadBound(qint64 maxClipBytes, qint64 freeBytes);
+
+// The transcript of a download that was not started for lack of room on its disk.
+QByteArray NoRoomRefusal(qint64 freeBytes);
+
 // The sender's scripts: store a clip in the mail folder (MailHost, or the login's own folder), or
 // delete one there.
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,

@@ -11,8 +11,11 @@
 
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStorageInfo>
 
+#include <limits>
 #include <memory>
 
 namespace kestova {
@@ -67,16 +70,21 @@ void showHourglass()
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-// What the batch file is told beside its two arguments: the TLS mode of the settings.
-QStringList batchEnvironment(Run& run)
+// What the batch file is told beside its two arguments: the TLS mode of the settings, and for a
+// download how far the file may grow.
+QStringList batchEnvironment(Run& run, qint64 bound)
 {
-    return { QStringLiteral("KESTOVA_FTP_TLS=") + FtpTlsMode(GetRegValue(run, settings::FtpTls)) };
+    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=")
+        + FtpTlsMode(GetRegValue(run, settings::FtpTls)) };
+    if (bound > 0)
+        environment << QStringLiteral("KESTOVA_FTP_MAXSIZE=%1").arg(bound);
+    return environment;
 }
 
 // Runs the batch file on a script and judges its transcript. A refused script never reaches it:
 // the transcript then holds the refusal. An error on the way passes to the caller, without the
 // script.
-FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
+FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script, qint64 bound)
 {
     if (!script.refusal.isEmpty()) {
         writeScript(files.transcript, script.refusal);
@@ -84,7 +92,7 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
     }
     const RemoveOnInterrupt scriptWithPassword(run, files.script);
     try {
-        const QStringList environment = batchEnvironment(run);
+        const QStringList environment = batchEnvironment(run, bound);
         // The program makes the transcript itself, so that the batch file writes into a file
         // of the user's and never through a link planted under its name.
         createPrivateFile(files.transcript);
@@ -100,12 +108,13 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
     }
 }
 
-bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script)
+// `bound` limits a download's size; 0 for an upload.
+bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script, qint64 bound = 0)
 {
     showHourglass();
     QFile::remove(files.script);
     QFile::remove(files.transcript);
-    const FtpError outcome = runScript(run, files, script);
+    const FtpError outcome = runScript(run, files, script, bound);
     const bool result = outcome == FtpSuccess;
     if (result) {
         run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
@@ -151,7 +160,17 @@ bool FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = receiveFiles(run);
-    return transfer(run, files, ReceiveScript(config, run.workDir(), localPath, remoteName));
+    // The disk keeps a margin free: with less room than that nothing is fetched, and the clip
+    // may grow only as far as leaves it.
+    const QStorageInfo disk(QFileInfo(localPath).absolutePath());
+    const qint64 freeBytes
+        = disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
+    const qint64 bound
+        = DownloadBound(MaxClipBytes(GetRegValue(run, settings::MaxClipSize)), freeBytes);
+    FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
+    if (bound <= 0 && script.refusal.isEmpty())
+        script = { {}, NoRoomRefusal(freeBytes) };
+    return transfer(run, files, script, bound);
 }
 
 } // namespace kestova

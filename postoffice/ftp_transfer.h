@@ -24,7 +24,8 @@ bool FtpSend(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);
 
 // Downloads `remoteName` from the Post Office folder MailHost to `localPath`, reporting as
-// FtpSend does.
+// FtpSend does. The file stops at the size the server announces, at the MaxClipSize setting, and
+// before its disk has less than FreeSpaceMargin free; such a download fails as #100.
 bool FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);
 

@@ -24,6 +24,12 @@
 #   KESTOVA_FTP_STALL  seconds a transfer may run below 1 KB/s before it fails (default 60); a
 #                      connection gets 30 s, or as long as this when that is less
 #   KESTOVA_FTP_LIMIT  seconds the whole run may take (default 3600)
+#   KESTOVA_FTP_MAXSIZE  bytes a fetched file may grow to (default 4 GiB): the player gives the
+#                      least of its maximum clip size and the disk's free space above a margin
+#
+# The script holds a password: it is removed as soon as it is open. curl dies with this shell,
+# and this shell is started to die with the program that runs it, so a killed program leaves
+# no transfer behind.
 
 set -u
 
@@ -34,9 +40,9 @@ fi
 script=$1
 transcript=$2
 
-# Byte-wise from here on, and no word is ever a file pattern. Besides curl the shell starts one
-# awk and no other program, and takes no value from a subshell but that awk's: each program or
-# subshell adds a millisecond or so to the user's wait for the transfer.
+# Byte-wise from here on, and no word is ever a file pattern. Besides curl (through setpriv) the
+# shell starts one awk and one rm and no other program, and takes no value from a subshell but
+# that awk's: each program or subshell adds a millisecond or so to the user's wait.
 LC_ALL=C
 export LC_ALL
 set -f
@@ -51,6 +57,8 @@ stall=${KESTOVA_FTP_STALL:-60}
 limit=${KESTOVA_FTP_LIMIT:-3600}
 case $stall in *[!0-9]*) stall=60 ;; esac
 case $limit in *[!0-9]*) limit=3600 ;; esac
+maxsize=${KESTOVA_FTP_MAXSIZE:-4294967296}
+case $maxsize in '' | *[!0-9]*) maxsize=4294967296 ;; esac
 connect=30
 [ "$stall" -lt "$connect" ] && connect=$stall
 [ "$connect" -ge 1 ] || connect=1
@@ -84,7 +92,8 @@ unquote() {
 }
 
 # The awk program that reads the script once more, byte for byte (the shell's "read" drops zero
-# bytes), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
+# bytes), from the start, through the descriptor that outlives its name (gawk would take
+# /dev/fd/3 as that descriptor, read to its end already), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
 # of the values but the unreserved ones percent-encoded, so that no byte of a value means anything
 # to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
 # ".." as they are.) The values come in its environment, the folders each ended by a line feed.
@@ -136,10 +145,11 @@ account() {
 }
 
 : >>"$transcript" || exit 1
-if [ ! -r "$script" ]; then
+if [ ! -r "$script" ] || ! exec 3<"$script"; then
     note "cannot read the script $script"
     verdict ''
 fi
+rm -f -- "$script"
 
 cr=$(printf '\r')
 nl='
@@ -217,14 +227,15 @@ while IFS= read -r line || [ -n "$line" ]; do
         esac
         ;;
     esac
-done <"$script"
+done <&3
 [ -n "$action" ] || refuse_script 'the script transfers nothing'
 
 # The location names the folder of a delete, and the file of a transfer.
 name=$remote
 [ "$action" != delete ] || name=
 parts=$(name=$name login=$login password=$password folders=$folders \
-    awk "$location_program" "$script") || refuse_script 'the script holds a zero byte'
+    awk "$location_program" /proc/self/fd/3) || refuse_script 'the script holds a zero byte'
+exec 3<&-
 
 if [ -z "$host" ]; then
     note 'the script names no Post Office host'
@@ -278,11 +289,25 @@ delete) set -- --list-only --quote "-DELE $remote" ;;
 esac
 note "$action by curl, TLS $mode"
 
+# A fetched file stops at its bound: one announced above it is not fetched, and one that grows
+# past it fails its next write (EFBIG rather than SIGXFSZ, so curl reports it).
+if [ "$action" = recv ]; then
+    trap '' XFSZ
+    # In whole blocks of 512 bytes, rounded up: a clip of just the bound is whole. A lower
+    # bound set from outside stays: the shell cannot raise it, and need not.
+    ulimit -f $(((maxsize + 511) / 512)) 2>/dev/null || :
+    set -- "$@" --max-filesize "$maxsize"
+fi
+# curl is killed when this shell ends, even by SIGKILL, where setpriv can ask for that.
+die_with_us=
+command -v setpriv >/dev/null && die_with_us='setpriv --pdeathsig KILL'
+
 # One run of curl, its status in status. The location with the login and the password reaches
 # curl on its input, never on a command line; its account goes to the transcript through
 # account, and curl writes its own exit status after it (curl 7.75 and later).
 run_curl() {
-    curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
+    # shellcheck disable=SC2086 # the words of the setpriv command
+    $die_with_us curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
         --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
         --speed-time "$stall" --max-time "$limit" --write-out '%{stderr}%{exitcode}\n' "$@" \
         "$transfer" "$local" 2>&1 >/dev/null <<EOF | account >>"$transcript"
@@ -306,6 +331,7 @@ if [ "$status" = 13 ] || [ "$status" = 30 ]; then
     run_curl $tls --ftp-port - "$@"
 fi
 note "curl ended with status $status"
+[ "$action$status" != recv23 ] || note "the file reached its bound of $maxsize bytes or filled the disk"
 
 case $status in
 0) verdict 'Transfer complete.' ;;

@@ -20,6 +20,8 @@
 #include "ui/frm_splash.h"
 #include "ui/frm_zorvel.h"
 
+#include <QFile>
+
 namespace kestova {
 
 QString ChooseMailFile(Run& run)
@@ -163,6 +165,17 @@ namespace {
         ShutDown(run);
     }
 
+    // A run that was killed (SIGKILL, a crash, the machine's end) may have left working files:
+    // the scripts hold the password, the redirector an old run's location. Transcripts of failed
+    // transfers stay for the user to attach to a report. Only the one running copy does this.
+    void removeLeftWorkingFiles(const Run& run)
+    {
+        skipFailure([&] {
+            for (const char* name : { "Zorvel.s", "Zorvel.s1", "zorvel.asr", "zorvel.tmp" })
+                QFile::remove(run.workFile(QLatin1String(name)));
+        });
+    }
+
     // A failure that start-up no longer catches is reported and ends the program.
     [[noreturn]] void endAfterUncaughtFailure(Run& run, const std::exception& failure)
     {
@@ -183,6 +196,7 @@ void StartUp(Run& run, const QString& commandLine)
     }
     if (another)
         run.endProgram(0);
+    removeLeftWorkingFiles(run);
     prepare(run, commandLine);
     try {
         openAndPlay(run);

@@ -5,7 +5,10 @@ a file that the run left in the program folder or the temporary folder, or in th
 which is owner-only (the desktop keyring of the scenario holds them)."""
 import os
 import re
+import socket
+import subprocess
 import stat
+import threading
 import time
 import urllib.parse
 
@@ -176,6 +179,111 @@ def panel_then_save(scenario):
     watch.check("Zorvel.r")
 
 
+def lock_keyring():
+    """Locks the keyring's login collection, as the desktop does when the screen locks."""
+    subprocess.run(["gdbus", "call", "--session", "-d", "org.freedesktop.secrets",
+                    "-o", "/org/freedesktop/secrets", "-m", "org.freedesktop.Secret.Service.Lock",
+                    "['/org/freedesktop/secrets/collection/login']"],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def prompt_windows():
+    found = subprocess.run(["xdotool", "search", "--name", "Unlock"], capture_output=True,
+                           text=True)
+    return found.stdout.split()
+
+
+def keyring_prompt_left_open(scenario):
+    """The keyring is locked when the panel's OK saves: the keyring shows its own unlock prompt,
+    which the person leaves open for 30 s, well past the 10 s that a keyring gets to answer
+    without a prompt. Once they unlock it, the save goes through and the panel closes."""
+    office, watch, player = playing(scenario, "DAYSTOKEEP=5")
+    player.click("gp(4)")
+    _, text = player.message_box(timeout=30)
+    check(text.startswith("Your Configuration is invalid."), f"text {text!r}")
+    player.key("Return")
+    player.find("fraFTPHost")
+    for value in (office.host, office.user, FTP_PASSWORD):
+        player.type_text(value)
+        player.key("Tab")
+    lock_keyring()
+    player.press("cmd(0)")
+    windows = wait_for("the keyring's prompt", prompt_windows, timeout=30)
+    time.sleep(30)
+    check(not player.exists("msgBox"), f"a message came while the prompt was open: "
+          f"{player.message_box()[1] if player.exists('msgBox') else ''!r}")
+    check(player.exists("fraFTPHost"), "the panel closed while the prompt was open")
+    subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], check=False)
+    subprocess.run(["xdotool", "type", "--delay", "20", "e2e"], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"), timeout=30)
+    check(office.host in watch.settings().read_text(), "the settings were not saved")
+    player.press("optSelect(1)")
+    player.press("cmdOK")
+    texts = answer_messages(player, 2)
+    check("report error" in texts[0], f"messages {texts!r}")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    watch.check("Zorvel.r")
+
+
+class Listener:
+    """A sender's host: it greets as an FTP server does and keeps every byte it is sent."""
+
+    def __init__(self):
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        self.heard = b""
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            connection, _ = self.server.accept()
+            with connection:
+                connection.sendall(b"220 ready\r\n")
+                connection.settimeout(5)
+                try:
+                    while chunk := connection.recv(4096):
+                        self.heard += chunk
+                except OSError:
+                    pass
+
+
+def phishing_message(scenario):
+    """A message that names the sender's host with a blank login and password: the recipient
+    must not be led to type their own password for that host. It counts as carrying none of its
+    access records, so the panel shows the recipient's own (empty) settings, and what is typed
+    there goes to the recipient's Post Office alone."""
+    clip = make_clip(scenario.root / "hello.asf", seconds=3)
+    office = scenario.post_office(password=FTP_PASSWORD, mailhost="", clips=[clip])
+    sender = Listener()
+    watch = Watch(scenario)
+    player = scenario.start(message(scenario, office, f"HOSTNAME=127.0.0.1 {sender.port}",
+                                    "LOGINNAME= ", "PASSWORD=", "MAILHOST=kt"))
+    player.wait_text("lblMsg", lambda t: t == "Playing", timeout=40)
+    player.click("gp(4)")
+    _, text = player.message_box(timeout=30)
+    check(text.startswith("Your Configuration is invalid."), f"text {text!r}")
+    player.key("Return")
+    player.find("fraFTPHost")
+    shown = player.text("txtFTPHost")
+    check(str(sender.port) not in shown, f"the panel shows the message's host: {shown!r}")
+    for value in (office.host, office.user, FTP_PASSWORD):
+        player.key("ctrl+a")
+        player.type_text(value)
+        player.key("Tab")
+    player.press("cmd(0)")
+    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
+    settings = watch.settings().read_text()
+    check(office.host in settings and str(sender.port) not in settings,
+          f"the settings saved: {settings!r}")
+    player.press("optSelect(1)")
+    player.press("cmdOK")
+    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check_control_file(office, delete=False)
+    check(sender.heard == b"", f"the sender's host heard {sender.heard!r}")
+    watch.check()
+
+
 if __name__ == "__main__":
     run_scenarios(
         ("secrets-delete", delete),
@@ -183,4 +291,6 @@ if __name__ == "__main__":
         ("secrets-wrong-password", delete_with_a_wrong_password),
         ("secrets-missing-clip", download_of_a_missing_clip),
         ("secrets-panel-then-save", panel_then_save),
+        ("secrets-phishing-message", phishing_message),
+        ("secrets-keyring-prompt-left-open", keyring_prompt_left_open),
     )

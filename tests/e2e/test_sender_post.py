@@ -5,6 +5,7 @@ no message file and nothing left on the server; no password is ever on a command
 environment or in any output."""
 import os
 import re
+import signal
 import subprocess
 import threading
 import time
@@ -147,6 +148,96 @@ def refusals(scenario):
     check(stored_clips(office) == [], f"left on the server: {stored_clips(office)}")
 
 
+def descendants(root):
+    """Every process that `root` started, and those they started."""
+    children = {}
+    for entry in Path("/proc").iterdir():
+        try:
+            fields = (entry / "stat").read_text().rpartition(")")[2].split()
+            children.setdefault(int(fields[1]), []).append(int(entry.name))
+        except (OSError, ValueError, IndexError):
+            continue
+    found = [root]
+    for pid in found:
+        found += children.get(pid, [])
+    return found[1:]
+
+
+def alive(pid):
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rpartition(")")[2].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def interrupted_posts(scenario):
+    """A signal in the middle of a slow upload: no process of the post lives on 10 s later and
+    no file anywhere holds the password. SIGTERM, SIGINT and SIGHUP take the partial clip back,
+    write no message and end ktwtool by that signal; SIGKILL cannot be caught, but still leaves
+    no client uploading on."""
+    clip = make_clip(scenario.root / "slow.asf", seconds=3)
+    temp = scenario.root / "tmp"
+    temp.mkdir()
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
+        name = signal.Signals(number).name
+        office = scenario.post_office(fault="slow=20000", password=f"Secret-{name}-Pw")
+        message = scenario.root / f"{name}.ktw"
+        post_run = subprocess.Popen(
+            [KTWTOOL, "post", str(clip), "--to",
+             f"ftp://{office.user}@127.0.0.1:{office.port}/{office.mailhost}/",
+             "--password-file", "-", "-o", str(message)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=dict(os.environ, TMPDIR=str(temp)))
+        post_run.stdin.write(office.password.encode() + b"\n")
+        post_run.stdin.close()
+        folder = office.home / office.mailhost
+        wait_for_upload = time.monotonic() + 20
+        while not any(p.stat().st_size > 0 for p in folder.glob("*.asf")):
+            check(time.monotonic() < wait_for_upload, f"{name}: the upload did not start")
+            time.sleep(0.05)
+        started = descendants(post_run.pid)
+        check(started, f"{name}: no batch file runs")
+        post_run.send_signal(number)
+        check(post_run.wait(10) == -number, f"{name}: exit status {post_run.returncode}")
+        ends = time.monotonic() + 10
+        while any(alive(pid) for pid in started) and time.monotonic() < ends:
+            time.sleep(0.05)
+        left = [pid for pid in started if alive(pid)]
+        check(not left, f"{name}: processes left: {left}")
+        check(not message.exists(), f"{name}: a message file was written")
+        if number != signal.SIGKILL:
+            check(stored_clips(office) == [], f"{name}: left on the server: {stored_clips(office)}")
+            check(not list(temp.iterdir()), f"{name}: left in the temporary folder: "
+                  f"{list(temp.iterdir())}")
+        secret = office.password.encode()
+        holding = [p for p in temp.rglob("*") if p.is_file() and secret in p.read_bytes()]
+        check(not holding, f"{name}: the password is in {holding}")
+        office.stop()
+
+
+def escapes_in_a_reply(scenario):
+    """A server's refusal full of terminal escapes reaches the sender's terminal (a fake one,
+    made by script) without a single control byte of the server's."""
+    clip = make_clip(scenario.root / "clip.asf", seconds=1)
+    office = scenario.post_office(fault="escapes")
+    secret = scenario.root / "password"
+    secret.write_text(office.password + "\n")
+    typescript = scenario.root / "typescript"
+    command = " ".join(f"'{word}'" for word in [
+        KTWTOOL, "post", str(clip), "--to",
+        f"ftp://{office.user}@127.0.0.1:{office.port}/{office.mailhost}/",
+        "--password-file", str(secret), "-o", str(scenario.root / "sent.ktw")])
+    subprocess.run(["script", "-q", "-e", "-c", command, str(typescript)], check=False,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=60)
+    shown = typescript.read_bytes()
+    # The typescript's own first and last lines are script's.
+    body = b"\n".join(line for line in shown.split(b"\n") if not line.startswith(b"Script "))
+    check(b"the server said: 553" in body, f"the reply is not shown: {body!r}")
+    for byte in (b"\x1b", b"\x07", b"\x7f", b"\x9b", b"\x08"):
+        check(byte not in body, f"the terminal got {byte!r}: {body!r}")
+    check(stored_clips(office) == [], f"left on the server: {stored_clips(office)}")
+
+
 if __name__ == "__main__":
     run_scenarios(
         ("post-then-play", post_then_play),
@@ -154,4 +245,6 @@ if __name__ == "__main__":
         ("password-stays-secret", password_stays_secret),
         ("post-failures", failures),
         ("post-refusals", refusals),
+        ("post-interrupted", interrupted_posts),
+        ("post-server-escapes", escapes_in_a_reply),
     )

@@ -981,11 +981,13 @@ void TestHostileMessages::signalDuringATransfer_data()
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
     QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGKILL") << SIGKILL;
 }
 
-// A signal while the clip is downloading ends the batch file and everything it started, takes
-// away the script (it holds the password) and the partial download, and then ends the program
-// by that signal; the message and the clip stay as they were.
+// A signal while the clip is downloading ends the batch file and everything it started, and
+// then the program by that signal; the message and the clip stay as they were. The script (it
+// holds the password) is gone once the batch file has it open. A caught signal takes the partial
+// download away too; SIGKILL, which nothing catches, leaves it, but no process and no password.
 void TestHostileMessages::signalDuringATransfer()
 {
     QFETCH(int, signalNumber);
@@ -1023,7 +1025,7 @@ void TestHostileMessages::signalDuringATransfer()
             QDir::Files | QDir::Hidden);
     };
     QTRY_VERIFY_WITH_TIMEOUT(!partial().isEmpty() && partial().first().size() > 0, 20000);
-    QVERIFY(QFileInfo::exists(program + QStringLiteral("/Zorvel.s1")));
+    QVERIFY(!QFileInfo::exists(program + QStringLiteral("/Zorvel.s1")));
     const QList<pid_t> started = descendantsOf(pid_t(interrupted.processId()));
     QVERIFY(!started.isEmpty());
 
@@ -1031,9 +1033,11 @@ void TestHostileMessages::signalDuringATransfer()
     QVERIFY(interrupted.waitForFinished(20000));
     QCOMPARE(interrupted.exitStatus(), QProcess::CrashExit);
     QCOMPARE(interrupted.exitCode(), signalNumber);
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(started.begin(), started.end(), alive), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(started.begin(), started.end(), alive), 10000);
     QVERIFY(!QFileInfo::exists(program + QStringLiteral("/Zorvel.s1")));
-    QVERIFY(partial().isEmpty());
+    QCOMPARE(partial().isEmpty(), signalNumber != SIGKILL);
+    for (const QString& path : tree(home.path()))
+        QVERIFY2(!readAll(path).contains(options.password.toUtf8()), qPrintable(path));
     QVERIFY(QFileInfo::exists(program + QStringLiteral("/hello.ktw")));
     QVERIFY(QDir(office.kt1Dir()).isEmpty());
 }

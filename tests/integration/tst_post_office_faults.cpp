@@ -3,6 +3,7 @@
 // numbered error the user sees, how long it takes, and what stays on the disk. No failure is ever
 // reported as success, whatever the server says.
 
+#include "config/settings_store.h"
 #include "platform/process_runner.h"
 #include "postoffice/control_file.h"
 #include "postoffice/frm_asf_delete.h"
@@ -12,10 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace kestova;
 using namespace kestova::test;
@@ -77,6 +81,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void faults_data();
     void faults();
+    void boundedDownloads_data();
+    void boundedDownloads();
 
 private:
     int m_survived = 0;
@@ -226,6 +232,97 @@ void TestPostOfficeFaults::faults()
     if (messages.isEmpty())
         QCOMPARE(transaction.controlFiles().size(), 1);
     ++m_survived;
+}
+
+// A tmpfs of `mebibytes` mounted on a folder for as long as it lives (the test runs as root).
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int mebibytes)
+        : m_folder(mebibytes > 0 ? folder : QString())
+    {
+        if (!m_folder.isEmpty())
+            m_mounted = QProcess::execute(QStringLiteral("mount"),
+                            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                QStringLiteral("size=%1m,mode=0700").arg(mebibytes),
+                                QStringLiteral("tmpfs"), m_folder })
+                == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_folder });
+    }
+    bool ready() const { return m_folder.isEmpty() || m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+void TestPostOfficeFaults::boundedDownloads_data()
+{
+    QTest::addColumn<QString>("fault");
+    // The size of the tmpfs that the download goes to, in MiB; 0 for the test's own disk.
+    QTest::addColumn<int>("disk");
+    // The MaxClipSize setting; empty for none.
+    QTest::addColumn<QString>("maxClipSize");
+    QTest::addColumn<bool>("downloaded");
+    // A line the transcript holds, for a failure.
+    QTest::addColumn<QByteArray>("why");
+
+    const QByteArray bound("zorvelftp.bat: the file reached its bound of ");
+    QTest::newRow("endless data, no size, the default bound on a small disk")
+        << "endless" << 160 << QString() << false << bound;
+    QTest::newRow("endless data, no size, MaxClipSize")
+        << "endless" << 0 << "4194304" << false << bound + "4194304 bytes or filled the disk";
+    // curl stops at the size the server announced (status 18).
+    QTest::newRow("endless data past the announced size")
+        << "endless=100000" << 0 << QString() << false
+        << QByteArray("zorvelftp.bat: curl ended with status 18");
+    QTest::newRow("a disk with less than the margin free")
+        << QString() << 48 << QString() << false << QByteArray("nothing was fetched.");
+    // A clip of just MaxClipSize bytes, which is no whole number of 512-byte blocks.
+    QTest::newRow("a clip within every bound on a small disk")
+        << QString() << 96 << "200000" << true << QByteArray();
+    QTest::newRow("a clip over MaxClipSize, announced")
+        << QString() << 0 << "199999" << false
+        << QByteArray("zorvelftp.bat: curl ended with status 63");
+}
+
+// A download stops at the size the server announced, at MaxClipSize, and before its disk has
+// less than 64 MiB free; the part file goes, the message stays, the user sees #100.
+void TestPostOfficeFaults::boundedDownloads()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, disk);
+    QFETCH(QString, maxClipSize);
+    QFETCH(bool, downloaded);
+    QFETCH(QByteArray, why);
+    if (disk > 0 && ::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+
+    TestPostOffice::Options office;
+    office.fault = fault;
+    DialogTransaction transaction(clipBytes(), office);
+    QVERIFY(transaction.office.isRunning());
+    const SmallDisk small(transaction.downloads(), disk);
+    QVERIFY(small.ready());
+    if (!maxClipSize.isEmpty())
+        SaveRegValue(*transaction.t, settings::MaxClipSize, maxClipSize);
+    const double seconds = transaction.pressOK(Download);
+    PostOfficeRun& t = transaction.t;
+    QVERIFY2(seconds <= StalledBound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
+
+    if (downloaded) {
+        QCOMPARE(transaction.shown(), QStringList {});
+        QCOMPARE(readAll(transaction.target()), clipBytes());
+        return;
+    }
+    QCOMPARE(transaction.shown(), transaction.messages({ "r1 #100", DownloadFailed }));
+    QVERIFY(QFile::exists(t->gMailPath));
+    QCOMPARE(transaction.downloadFolder(), QStringList {});
+    const QByteArray transcript = readAll(t.file(QStringLiteral("Zorvel.r1")));
+    QVERIFY2(transcript.contains(why), transcript.right(2000).constData());
 }
 
 QTEST_MAIN(TestPostOfficeFaults)

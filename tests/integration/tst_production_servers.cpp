@@ -3,6 +3,7 @@
 // the clip streamed from them and from nginx by the real player control (FFmpeg and libcurl).
 // Every success and every failure must be told as it happened, whatever the server's wording.
 #include "config/settings_store.h"
+#include "core/mail_index.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
 #include "platform/process_setup.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void streaming_data();
     void streaming();
     void httpNotFoundIsTheDeletedMessage();
+    void redirectorKeepsNoPassword_data();
+    void redirectorKeepsNoPassword();
 
 private:
     TestPostOffice::Options serverWithClip(const QString& server) const;
@@ -326,6 +329,40 @@ void TestProductionServers::httpNotFoundIsTheDeletedMessage()
         QStringLiteral("http://127.0.0.1:%1/mailhost/gone.asf").arg(office.port()));
     QVERIFY(!OpenMedia(*t));
     QCOMPARE(t.dialogs->messages.value(0).text, DeletedMessageText());
+}
+
+void TestProductionServers::redirectorKeepsNoPassword_data()
+{
+    QTest::addColumn<QString>("server");
+    for (const QString& server : FtpServers)
+        QTest::newRow(qPrintable(server)) << server;
+}
+
+// A message whose clip location carries the Post Office login: the redirector file on disk holds
+// the location without the password, and the clip opens all the same, with the password from
+// the message in memory.
+void TestProductionServers::redirectorKeepsNoPassword()
+{
+    QFETCH(QString, server);
+    TestPostOffice office(serverWithClip(server));
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t->services().player = makeControl(20, false);
+    const QString location = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/clip.asf")
+                                 .arg(office.options.user, office.options.password)
+                                 .arg(office.port());
+    t.openMessage({ { "ASR", location.toUtf8() }, { "WHO", "alice/42" } });
+    t->gMediaPath = t->gMailPath;
+    t->gIsMail = true;
+    IndexMailRecords(*t);
+    const QByteArray written = readAll(t.file(QStringLiteral("zorvel.asr")));
+    QCOMPARE(written,
+        QStringLiteral("ftp://%1@127.0.0.1:%2/mailhost/clip.asf\r\n\r\n")
+            .arg(office.options.user)
+            .arg(office.port())
+            .toUtf8());
+    QVERIFY(OpenMedia(*t));
+    QVERIFY(t->oNSP().length() > 4.9);
 }
 
 QTEST_MAIN(TestProductionServers)

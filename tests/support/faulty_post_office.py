@@ -20,6 +20,10 @@ FAULT is one of:
     drip=SECONDS        every reply is sent one byte every SECONDS seconds
     flood               the greeting never ends: reply lines as fast as the client takes them
     broken-tls          AUTH TLS is taken, and what follows is no TLS at all
+    escapes             every upload is refused with a reply that holds terminal escapes: a
+                        new window title, a cleared screen, BEL, DEL and a C1 control
+    endless[=SIZE]      a download never ends: data as fast as the client takes it; SIZE is
+                        answered with SIZE, or refused (502) without one
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -124,6 +128,17 @@ PHRASES = ["Transfer complete.", "Login failed.", "File not found.", "Unknown ho
            "Invalid command."]
 
 
+# A refusal that, printed raw, would retitle a terminal, clear it and forge a prompt.
+ESCAPED_REPLY = "553 \x1b]0;owned\x07\x1b[2J\x1b[H\x7f\x9b31mroot@host:~# \x08\x08"
+
+
+class Endless:
+    """A file without end."""
+
+    def more(self):
+        return b"\0" * 65536
+
+
 class Flood:
     """An endless reply: a producer whose lines never run out."""
 
@@ -164,6 +179,20 @@ def faulty_handler(fault, argument):
                 self.push_with_producer(Flood())
 
             handler.handle = flood
+        elif fault == "escapes":
+            def refuse_escaped(self, file, mode="w"):
+                self.respond(ESCAPED_REPLY)
+
+            handler.ftp_STOR = refuse_escaped
+        elif fault == "endless":
+            def size(self, path):
+                self.respond(f"213 {argument}" if argument else "502 SIZE not implemented.")
+
+            def retrieve(self, file):
+                self.push_dtp_data(Endless(), isproducer=True, cmd="RETR")
+
+            handler.ftp_SIZE = size
+            handler.ftp_RETR = retrieve
         return handler
 
     return install

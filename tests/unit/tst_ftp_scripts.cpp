@@ -48,6 +48,8 @@ private Q_SLOTS:
     void classify();
     void tlsMode_data();
     void tlsMode();
+    void downloadBound_data();
+    void downloadBound();
     void messages_data();
     void messages();
 
@@ -299,6 +301,32 @@ void TestFtpScripts::tlsMode()
     QCOMPARE(FtpTlsMode(setting), mode);
 }
 
+void TestFtpScripts::downloadBound_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<qint64>("bound");
+    constexpr qint64 MiB = 1 << 20;
+    const qint64 roomy = 1LL << 40;
+    QTest::newRow("not set, a roomy disk") << "" << roomy << DefaultMaxClipBytes;
+    QTest::newRow("set") << " 1048576 " << roomy << MiB;
+    for (const char* unusable : { "0", "-5", "4 GiB", "1e9", "99999999999999999999" })
+        QTest::addRow("unusable %s", unusable) << unusable << roomy << DefaultMaxClipBytes;
+    QTest::newRow("the disk bounds it") << "" << 100 * MiB << 36 * MiB;
+    QTest::newRow("just the margin free") << "" << 64 * MiB << qint64(0);
+    QTest::newRow("less than the margin") << "" << 10 * MiB << -54 * MiB;
+}
+
+// The setting and the free space together bound a download; with no room past the margin it
+// is not started.
+void TestFtpScripts::downloadBound()
+{
+    QFETCH(QString, setting);
+    QFETCH(qint64, freeBytes);
+    QFETCH(qint64, bound);
+    QCOMPARE(DownloadBound(MaxClipBytes(setting), freeBytes), bound);
+}
+
 void TestFtpScripts::messages_data()
 {
     QTest::addColumn<FtpError>("error");
@@ -433,6 +461,13 @@ void TestFtpScripts::tlsSettingReachesTheBatchFile()
         *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     QCOMPARE(t.process->starts.value(0).environment,
         QStringList { QStringLiteral("KESTOVA_FTP_TLS=require") });
+    // A download is told its bound too.
+    t.registry->values[settings::MaxClipSize] = QStringLiteral("5000");
+    QVERIFY(
+        FtpReceive(*t, config(QString()), t.file(QStringLiteral("part")), QStringLiteral("c.asf")));
+    QCOMPARE(t.process->starts.value(1).environment,
+        QStringList({ QStringLiteral("KESTOVA_FTP_TLS=require"),
+            QStringLiteral("KESTOVA_FTP_MAXSIZE=5000") }));
 }
 
 // A refused script never reaches the batch file; its transcript tells why, the message is the

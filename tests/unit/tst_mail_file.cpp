@@ -3,6 +3,9 @@
 #include "core/mail_index.h"
 #include "core/run.h"
 #include "mail/mail_file.h"
+#include "platform/codepage.h"
+#include "platform/nsoplay_location.h"
+#include "platform/printable_text.h"
 #include "platform/qpro32.h"
 #include "tests/support/scripted.h"
 
@@ -55,6 +58,10 @@ private Q_SLOTS:
     void readsScrambledFile();
     void missingOrEmptyFile();
     void indexWritesRedirector();
+    void redirectorHoldsNoPassword_data();
+    void redirectorHoldsNoPassword();
+    void printableServerText_data();
+    void printableServerText();
     void duplicatesKeepLastPosition();
 };
 
@@ -187,6 +194,72 @@ void TestMailFile::indexWritesRedirector()
     QCOMPARE(fileBytes(redirector), QByteArray("q/x/y.asf\r\n\r\n"));
     QCOMPARE(QFile::permissions(redirector) & 0x0077, QFileDevice::Permissions());
     QVERIFY(!run->startupCatchesFailures);
+}
+
+void TestMailFile::redirectorHoldsNoPassword_data()
+{
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("login and password") << QByteArray("ftp://al:pw@po.example:21/mh/c.asf")
+                                        << QByteArray("ftp://al@po.example:21/mh/c.asf");
+    QTest::newRow("an @ and a : in the password")
+        << QByteArray("ftp://al:p@w:x@po.example/c.asf") << QByteArray("ftp://al@po.example/c.asf");
+    QTest::newRow("an empty password")
+        << QByteArray("ftp://al:@po/c.asf") << QByteArray("ftp://al@po/c.asf");
+    QTest::newRow("a login alone")
+        << QByteArray("ftp://al@po/c.asf") << QByteArray("ftp://al@po/c.asf");
+    QTest::newRow("a port, no login")
+        << QByteArray("ftp://po:21/c.asf") << QByteArray("ftp://po:21/c.asf");
+    // An @ and a : behind the host belong to the path.
+    QTest::newRow("@ and : in the path")
+        << QByteArray("http://po/a:b@c.asf") << QByteArray("http://po/a:b@c.asf");
+    QTest::newRow("a local path") << QByteArray("q/x:y@z.asf") << QByteArray("q/x:y@z.asf");
+    QTest::newRow("8-bit bytes kept")
+        << QByteArray("ftp://\xe9:\x81\xff@po/\x8d.asf") << QByteArray("ftp://\xe9@po/\x8d.asf");
+}
+
+// The redirector file holds the clip's location without its password; the player control,
+// told the whole location, finds that it stands for it and opens it with the password.
+void TestMailFile::redirectorHoldsNoPassword()
+{
+    QFETCH(QByteArray, location);
+    QFETCH(QByteArray, written);
+    test::TestRun run;
+    readAndIndex(run, "ASR~" + location + "\r\n");
+    QCOMPARE(fileBytes(run->gMediaPath), written + "\r\n\r\n");
+    if (!location.contains("://"))
+        return;
+    const QString whole = fromCodePage(location);
+    QCOMPARE(resolveMedia(run->gMediaPath, whole).target, whole);
+    // Told another location, the control opens what the file says.
+    QCOMPARE(resolveMedia(run->gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
+        fromCodePage(written));
+}
+
+void TestMailFile::printableServerText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString r(QChar::ReplacementCharacter);
+    QTest::newRow("plain") << "550 No such file."
+                           << "550 No such file.";
+    QTest::newRow("a title and a bell") << "553 \x1b]0;owned\x07"
+                                        << "553 " + r + "]0;owned" + r;
+    QTest::newRow("clear screen, DEL, backspace") << "5\x1b[2J\x7f\b"
+                                                  << "5" + r + "[2J" + r + r;
+    QTest::newRow("C1 CSI and NEL")
+        << QString::fromUtf8("a\u009b31m\u0085b") << "a" + r + "31m" + r + "b";
+    QTest::newRow("line ends") << "a\r\nb"
+                               << "a" + r + r + "b";
+    QTest::newRow("Latin-1 and beyond kept")
+        << QString::fromUtf8("\u00a0\u00e9\u20ac") << QString::fromUtf8("\u00a0\u00e9\u20ac");
+}
+
+void TestMailFile::printableServerText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(printableText(text), shown);
 }
 
 void TestMailFile::duplicatesKeepLastPosition()

@@ -126,6 +126,19 @@ void TestSettingsStore::loadFtpConfig_data()
         { "PASSWORD", "p" } } << FromStore
                                  << all;
     QTest::newRow("only HOSTNAME") << Records { { "HOSTNAME", "h" } } << FromStore << all;
+    // A sender's host with a blank login or password would have the recipient type their own
+    // password for it: such a message carries none of the four.
+    for (const char* blanked : { "HOSTNAME", "LOGINNAME", "PASSWORD" }) {
+        for (const QByteArray& blank : { QByteArray(), QByteArray("  \t ") }) {
+            Records records = four;
+            for (auto& [name, value] : records) {
+                if (name == blanked)
+                    value = blank;
+            }
+            QTest::addRow("%s %s", blanked, blank.isEmpty() ? "empty" : "blanks")
+                << records << FromStore << all;
+        }
+    }
     QTest::newRow("no records") << Records {} << FromStore << all;
 }
 

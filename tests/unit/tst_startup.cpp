@@ -70,6 +70,8 @@ private Q_SLOTS:
     void corruptMessage();
     void refusedMediaEndsWithoutDialog();
     void secondInstanceEndsSilently();
+    void leftWorkingFilesAreRemoved_data();
+    void leftWorkingFilesAreRemoved();
     void staleLockIsTakenOver();
     void lockThatCannotBeTakenIsReported();
     void lastResortReport();
@@ -216,6 +218,33 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(run.dialogs->messages.isEmpty());
     QVERIFY(run.dialogs->openFilters.isEmpty());
     QVERIFY(!run->windows().isLoaded<FrmSplash>());
+}
+
+void TestStartup::leftWorkingFilesAreRemoved_data()
+{
+    QTest::addColumn<bool>("another");
+    QTest::newRow("the only copy") << false;
+    QTest::newRow("a second copy") << true;
+}
+
+// A killed run's scripts (they hold the password), redirector and control file go at the next
+// start; a failed transfer's transcript stays for a report. A second copy, which ends at once,
+// leaves the first one's files alone: they may be in use.
+void TestStartup::leftWorkingFilesAreRemoved()
+{
+    QFETCH(bool, another);
+    test::TestRun run;
+    InstanceGuard first(path(run, QStringLiteral(".lock")));
+    if (another)
+        QVERIFY(!first.anotherInstanceRunning());
+    const QStringList left { QStringLiteral("Zorvel.s"), QStringLiteral("Zorvel.s1"),
+        QStringLiteral("zorvel.asr"), QStringLiteral("zorvel.tmp") };
+    for (const QString& name : left + QStringList { QStringLiteral("Zorvel.r") })
+        writeFile(run->workFile(name), "open po\r\npostman\r\ns3cr3t\r\n");
+    QCOMPARE(startUp(run, QString()), 0);
+    for (const QString& name : left)
+        QCOMPARE(QFile::exists(run->workFile(name)), another);
+    QVERIFY(QFile::exists(run->workFile(QStringLiteral("Zorvel.r"))));
 }
 
 // A lock left by a process that no longer runs does not keep the program from starting.

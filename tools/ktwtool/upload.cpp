@@ -1,6 +1,9 @@
 #include "tools/ktwtool/upload.h"
 
+#include "platform/printable_text.h"
+#include "platform/process_runner.h"
 #include "platform/process_tree.h"
+#include "platform/termination_signals.h"
 #include "postoffice/ftp_transfer.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <utility>
+
 #include <unistd.h>
 
 namespace kestova::ktwtool {
@@ -36,7 +41,7 @@ QString lastServerError(const QByteArray& transcript)
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QByteArray reply = line->trimmed();
         if (reply.size() > 5 && reply.startsWith("< ") && (reply[2] == '4' || reply[2] == '5'))
-            return QString::fromLatin1(reply.mid(2, 200));
+            return printableText(QString::fromLatin1(reply.mid(2, 200)));
     }
     return {};
 }
@@ -157,6 +162,8 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     const QString scriptPath = m_dir.filePath(QStringLiteral("post.s"));
     const QString transcriptPath = m_dir.filePath(QStringLiteral("post.r"));
     QFile::remove(transcriptPath);
+    // Caught from before the script exists, so that no signal leaves it or the batch file behind.
+    TerminationSignals guard;
     QFile file(scriptPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(script.text) != script.text.size() || !file.flush())
@@ -168,17 +175,26 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     batch.setProcessEnvironment(environment);
     batch.setStandardInputFile(QProcess::nullDevice());
     batch.setStandardOutputFile(QProcess::nullDevice());
+    startInOwnGroup(batch);
     batch.start(batchFile(), { scriptPath, transcriptPath });
     if (!batch.waitForStarted(-1)) {
         QFile::remove(scriptPath);
+        m_interrupted = guard.caught();
         return {};
     }
     Progress progress(clip);
     while (batch.state() != QProcess::NotRunning && !batch.waitForFinished(250)) {
+        if (guard.caught())
+            break;
         if (!clip.isEmpty())
             progress.show(bytesSent(static_cast<pid_t>(batch.processId()), clip));
     }
+    m_interrupted = guard.caught();
+    if (m_interrupted)
+        endProcessGroup(batch);
     QFile::remove(scriptPath);
+    if (m_interrupted)
+        return {};
     if (batch.exitStatus() != QProcess::NormalExit)
         return {};
     QByteArray transcript = readTail(transcriptPath);
@@ -193,6 +209,8 @@ bool Uploader::upload(const QString& localPath, const QString& remoteName, QStri
     }
     const QByteArray transcript = runBatch(
         ClipUploadScript(m_config, m_dir.path(), localPath, remoteName), localPath);
+    if (m_interrupted)
+        endInterrupted(remoteName);
     const FtpError outcome = transcript.isEmpty() ? FtpNotStarted : ClassifyTranscript(transcript);
     if (outcome == FtpSuccess)
         return true;
@@ -206,6 +224,20 @@ bool Uploader::upload(const QString& localPath, const QString& remoteName, QStri
 void Uploader::remove(const QString& remoteName)
 {
     runBatch(ClipDeleteScript(m_config, m_dir.path(), remoteName), QString());
+    if (const int signalNumber = m_interrupted) {
+        m_dir.remove();
+        endBySignal(signalNumber);
+    }
+}
+
+void Uploader::endInterrupted(const QString& remoteName)
+{
+    const int signalNumber = std::exchange(m_interrupted, 0);
+    std::fputs("\nktwtool: interrupted; taking the partial clip back\n", stderr);
+    // A second signal during the take-back ends it and the program by that one.
+    remove(remoteName);
+    m_dir.remove();
+    endBySignal(signalNumber);
 }
 
 } // namespace kestova::ktwtool

@@ -19,15 +19,22 @@ public:
     // on standard error. On failure `why` says what went wrong and nothing is left stored.
     bool upload(const QString& localPath, const QString& remoteName, QString& why);
 
-    // Deletes `remoteName` from the mail folder; a clip that is not there is no failure.
+    // Deletes `remoteName` from the mail folder; a clip that is not there is no failure. A
+    // signal meanwhile ends the program by that signal, once the private folder is removed.
     void remove(const QString& remoteName);
 
 private:
+    // The batch file's transcript; nothing when it could not be run or was interrupted.
     QByteArray runBatch(const FtpScript& script, const QString& clip);
+    // After SIGTERM, SIGINT or SIGHUP during the upload: takes back what the server has of the
+    // clip, removes the private folder and ends the program by that signal.
+    [[noreturn]] void endInterrupted(const QString& remoteName);
 
     FtpConfig m_config;
     QString m_tls;
     QTemporaryDir m_dir;
+    // The signal that ended the last batch run, or 0.
+    int m_interrupted = 0;
 };
 
 // The batch file beside the player, found from ktwtool's own place in the build tree or in an
