@@ -170,18 +170,28 @@ MediaLocation resolveMedia(const QString& mediaPath)
     return fromText(mediaPath, QDir::current());
 }
 
+void checkLocalMedia(const MediaLocation& location)
+{
+    if (location.kind != MediaLocation::Kind::LocalFile)
+        return;
+    const QFileInfo file(location.target);
+    if (!file.exists())
+        fail(MediaNotFoundError, "The media file was not found.");
+    if (!file.isFile())
+        fail(MediaUnplayableError, "The media is not a file.");
+}
+
+bool isFtpLocation(const MediaLocation& location)
+{
+    return location.kind == MediaLocation::Kind::Url
+        && location.target.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive);
+}
+
 void checkMediaExists(
     const MediaLocation& location, double timeoutSeconds, const std::function<void()>& whileWaiting)
 {
-    if (location.kind == MediaLocation::Kind::LocalFile) {
-        const QFileInfo file(location.target);
-        if (!file.exists())
-            fail(MediaNotFoundError, "The media file was not found.");
-        if (!file.isFile())
-            fail(MediaUnplayableError, "The media is not a file.");
-        return;
-    }
-    if (!isProbed(location.target))
+    checkLocalMedia(location);
+    if (location.kind == MediaLocation::Kind::LocalFile || !isProbed(location.target))
         return;
     switch (probeUrl(location.target, timeoutSeconds, whileWaiting)) {
     case Presence::Missing:

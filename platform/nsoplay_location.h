@@ -28,10 +28,18 @@ struct MediaLocation {
 // MediaRefusedError, a missing redirector with MediaNotFoundError.
 MediaLocation resolveMedia(const QString& mediaPath);
 
+// Fails as checkMediaExists does for a local file, which is only looked at; does nothing for a
+// location on a server.
+void checkLocalMedia(const MediaLocation& location);
+
+// Whether the clip is an ftp:// location, which our own stream reads under the FtpTls rule.
+bool isFtpLocation(const MediaLocation& location);
+
 // Fails with MediaNotFoundError when the clip is known not to exist (no such file, HTTP 404 or
 // 410, FTP 550), with MediaUnreachableError or MediaTimeoutError when its server cannot be
-// reached. Anything the check cannot decide is left to the engine. While it waits on a server,
-// it runs `whileWaiting` every few milliseconds.
+// reached. Anything the check cannot decide is left to the engine. A server is asked only after
+// the engine's open has failed, to tell a deleted clip from other failures: each open logs in
+// once. While it waits on a server, it runs `whileWaiting` every few milliseconds.
 void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
     const std::function<void()>& whileWaiting = {});
 

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "config/settings_store.h"
 #include "platform/codepage.h"
+#include "platform/tls_trust.h"
 
 #include <QFile>
 
@@ -132,12 +133,7 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
 
 QString FtpTlsMode(const QString& setting)
 {
-    const QString mode = setting.toLower();
-    if (mode.isEmpty())
-        return QStringLiteral("auto");
-    if (mode == u"auto" || mode == u"require" || mode == u"off")
-        return mode;
-    return QStringLiteral("require");
+    return tlsRuleText(tlsRuleFromText(setting));
 }
 
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
