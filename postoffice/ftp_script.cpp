@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -113,6 +116,18 @@ QString errorLead(FtpError error)
     }
 }
 
+QString reportOf(const QString& lead, FtpError error, const QString& transcriptPath)
+{
+    const QString report = lead
+        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
+                         "via E-Mail at ")
+        + QString::fromUtf8(build::SupportAddress)
+        + QStringLiteral(" and report error #%1").arg(int(error));
+    if (error == FtpNotStarted)
+        return report;
+    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+}
+
 } // namespace
 
 FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString& localPath,
@@ -150,7 +165,8 @@ FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QS
 
 FtpError ClassifyTranscript(const QByteArray& transcript)
 {
-    static const std::array<std::pair<const char*, FtpError>, 4> phrases { {
+    static const std::array<std::pair<const char*, FtpError>, 5> phrases { {
+        { "Key changed.", FtpKeyChanged },
         { "Unknown host.", FtpUnknownHost },
         { "Login failed.", FtpLoginFailed },
         { "File not found.", FtpFileNotFound },
@@ -171,14 +187,34 @@ QString FtpErrorTitle()
 
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath)
 {
-    const QString report = errorLead(error)
-        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
-                         "via E-Mail at ")
-        + QString::fromUtf8(build::SupportAddress)
-        + QStringLiteral(" and report error #%1").arg(int(error));
-    if (error == FtpNotStarted)
-        return report;
-    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+    return reportOf(errorLead(error), error, transcriptPath);
+}
+
+QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath)
+{
+    const QString lead
+        = QStringLiteral("The Kestova Post Office %1 did not show the key that was recorded at "
+                         "the first contact with it, so nothing was sent: someone may be "
+                         "standing in for it.  If its key was changed on purpose, press Trust "
+                         "New Key in the FTP configuration panel, or remove the setting "
+                         "\"%2\", then try again.  ")
+              .arg(server, tlsKeySetting(server));
+    return reportOf(lead, FtpKeyChanged, transcriptPath);
+}
+
+QString PostOfficeServer(const FtpConfig& config)
+{
+    const QStringList words = config.Host.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int port = 21;
+    if (words.size() > 1) {
+        bool number = false;
+        port = words[1].toInt(&number);
+        if (!number) {
+            const servent* service = getservbyname(words[1].toLocal8Bit().constData(), "tcp");
+            port = service ? ntohs(static_cast<std::uint16_t>(service->s_port)) : 0;
+        }
+    }
+    return tlsServerName(words.value(0), port);
 }
 
 } // namespace kestova

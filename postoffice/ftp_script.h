@@ -47,6 +47,8 @@ enum FtpError : int {
     FtpNotStarted = 10,
     FtpUnknownHost = 20,
     FtpLoginFailed = 30,
+    // The Post Office showed a key other than the one recorded at the first contact.
+    FtpKeyChanged = 31,
     FtpFileNotFound = 40,
     FtpInvalidCommand = 50,
     FtpNotAvailable = 100,
@@ -60,5 +62,11 @@ FtpError ClassifyTranscript(const QByteArray& transcript);
 // The message shown for an error; all but #10 name the transcript.
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath);
 QString FtpErrorTitle();
+// The message for FtpKeyChanged: it names the server ("host:port") and how to trust its new key.
+QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath);
+
+// The server ("host:port", as tlsServerName makes it) that a configuration's Host names: its
+// first word, and the port its second word gives, a number or a service's name.
+QString PostOfficeServer(const FtpConfig& config);
 
 } // namespace kestova

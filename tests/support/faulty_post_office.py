@@ -20,6 +20,7 @@ FAULT is one of:
     drip=SECONDS        every reply is sent one byte every SECONDS seconds
     flood               the greeting never ends: reply lines as fast as the client takes them
     broken-tls          AUTH TLS is taken, and what follows is no TLS at all
+    reset-tls           AUTH TLS is taken, and the connection is reset at the client's hello
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -157,6 +158,15 @@ def faulty_handler(fault, argument):
                     0.2, lambda: self.push("this is not a TLS handshake\r\n" * 8))
 
             handler.ftp_AUTH = broken
+            handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
+                perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
+        elif fault == "reset-tls":
+            def taken(self, line):
+                self.respond("234 AUTH TLS successful.")
+                # What comes next is the client's hello: the connection goes with a reset.
+                self.handle_read = lambda: reset(self)
+
+            handler.ftp_AUTH = taken
             handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
                 perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
         elif fault == "flood":

@@ -350,7 +350,11 @@ void TestFtpScripts::sendSucceeds()
     QCOMPARE(start.script,
         SendScript(settings, t.dir(), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1"))
             .text);
-    QCOMPARE(start.environment, QStringList { QStringLiteral("KESTOVA_FTP_TLS=auto") });
+    // A first contact under auto: the batch file is told where the server's chain goes.
+    QCOMPARE(start.environment,
+        QStringList({ QStringLiteral("KESTOVA_FTP_TLS=auto"),
+            QStringLiteral("KESTOVA_FTP_CERTS=") + t.file(QStringLiteral("Zorvel.k")) }));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.k"))));
     QCOMPARE(start.scriptPermissions,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
             | QFileDevice::WriteUser);
