@@ -47,8 +47,13 @@ QString tlsKeySetting(const QString& server)
 
 QString publicKeyPin(const QByteArray& pem)
 {
+    // The chain may come with other text, even on the line where the first certificate begins.
+    const qsizetype begin = pem.indexOf("-----BEGIN CERTIFICATE-----");
+    if (begin < 0)
+        return {};
+    const QByteArray first = pem.mid(begin);
     const std::unique_ptr<BIO, decltype(&BIO_free)> input(
-        BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())), BIO_free);
+        BIO_new_mem_buf(first.constData(), static_cast<int>(first.size())), BIO_free);
     if (!input)
         return {};
     const std::unique_ptr<X509, decltype(&X509_free)> certificate(

@@ -267,6 +267,7 @@ TestPostOffice::TestPostOffice(const Options& chosen)
         args << QStringLiteral("--fault") << options.fault;
     else if (!options.commandLog.isEmpty())
         args << QStringLiteral("--command-log") << options.commandLog;
+
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("/usr/bin/python3"), args);
     while (m_server.waitForReadyRead(20000) && !m_server.canReadLine()) { }
