@@ -40,7 +40,8 @@ bool isFtpLocation(const MediaLocation& location);
 // reached. Anything the check cannot decide is left to the engine. A server is asked only after
 // the engine's open has failed, to tell a deleted clip from other failures: each open logs in
 // once. While it waits on a server, it runs `whileWaiting` every few milliseconds.
+// An https:// server is checked against the CAs of `caFile` (libcurl's own when it is empty).
 void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
-    const std::function<void()>& whileWaiting = {});
+    const std::function<void()>& whileWaiting = {}, const QString& caFile = {});
 
 } // namespace kestova

@@ -118,7 +118,7 @@ void MpvPlayerControl::loadMedia(const QString& media)
             checkMediaExists(location,
                 std::max(0.1,
                     std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
-                doEvents);
+                doEvents, m_settings.caFile);
         }
         throw;
     }

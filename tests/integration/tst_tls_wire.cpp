@@ -73,24 +73,6 @@ private:
     int m_port = 0;
 };
 
-// The settings of a run, seen by the stream as the program's trust sees them.
-class RegistryTrust final : public TlsTrust {
-public:
-    explicit RegistryTrust(MemoryRegistry& registry)
-        : m_stored(registry)
-    {
-    }
-    TlsRule rule() override { return m_stored.rule(); }
-    QString recordedKey(const QString& server) override { return m_stored.recordedKey(server); }
-    void recordKey(const QString& server, const QString& key) override
-    {
-        m_stored.recordKey(server, key);
-    }
-
-private:
-    StoredTlsTrust m_stored;
-};
-
 } // namespace
 
 class TestTlsWire : public QObject {
@@ -202,7 +184,7 @@ void TestTlsWire::wire()
     if (!recorded.isEmpty())
         t.registry->values[tlsKeySetting(server)]
             = publicKeyPin(readAll(certificate(recorded + QStringLiteral(".pem"))));
-    const auto control = makeControl(20, false, std::make_shared<RegistryTrust>(*t.registry));
+    const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
     const QString location = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/clip.asf")
                                  .arg(options.user, options.password)
                                  .arg(tap.port());

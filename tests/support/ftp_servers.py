@@ -3,14 +3,15 @@
 nginx over HTTP, each started in the foreground on 127.0.0.1 with a config of its own.
 
     ftp_servers.py --server NAME --home DIR --config-dir DIR [--mailhost NAME]
-                   [--clip FILE[=REMOTE]]... [--no-passive] [--tls CERT,KEY]
+                   [--clip FILE[=REMOTE]]... [--no-passive] [--tls CERT,KEY [--force-tls]]
 
 Prepares DIR like post_office.py (DIR/MAILHOST/kt1 and the clips), hands it to the login user of
 tools/ci/test-servers.sh, writes the server's config into the config folder, starts the server
 on a free port and prints "PORT DIR" once it answers, or "0 REASON" when it cannot run here. It
 stops the server by its process id when its standard input closes. vsftpd, which the setup
 script installs, is found on the PATH; the others in the cache folder the script unpacked them
-to (KESTOVA_SERVER_CACHE).
+to (KESTOVA_SERVER_CACHE). With --tls, vsftpd offers explicit TLS (--force-tls: logins and data
+only over TLS) and nginx serves https.
 """
 import argparse
 import grp
@@ -77,8 +78,9 @@ def vsftpd(args, port, config):
     }
     if args.tls:
         cert, key = args.tls.split(",")
+        forced = "YES" if args.force_tls else "NO"
         lines.update({"ssl_enable": "YES", "rsa_cert_file": cert, "rsa_private_key_file": key,
-                      "force_local_logins_ssl": "NO", "force_local_data_ssl": "NO"})
+                      "force_local_logins_ssl": forced, "force_local_data_ssl": forced})
     path = os.path.join(config, "vsftpd.conf")
     with open(path, "w") as out:
         out.writelines(f"{key}={value}\n" for key, value in lines.items())
@@ -137,6 +139,10 @@ def nginx(args, port, config, cache):
     temp = os.path.join(config, "temp")
     os.makedirs(temp, exist_ok=True)
     path = os.path.join(config, "nginx.conf")
+    tls = ""
+    if args.tls:
+        cert, key = args.tls.split(",")
+        tls = f" ssl;\n        ssl_certificate {cert};\n        ssl_certificate_key {key}"
     with open(path, "w") as out:
         out.write(f"""daemon off;
 master_process off;
@@ -152,7 +158,7 @@ http {{
     scgi_temp_path {temp}/scgi;
     types {{ video/x-ms-asf asf; }}
     server {{
-        listen 127.0.0.1:{port};
+        listen 127.0.0.1:{port}{tls};
         root {args.home};
     }}
 }}
@@ -191,6 +197,7 @@ def main():
     parser.add_argument("--clip", action="append", default=[])
     parser.add_argument("--no-passive", action="store_true")
     parser.add_argument("--tls")
+    parser.add_argument("--force-tls", action="store_true")
     args = parser.parse_args()
     cache = os.environ.get("KESTOVA_SERVER_CACHE", "")
     os.makedirs(args.config_dir, exist_ok=True)

@@ -249,6 +249,8 @@ TestPostOffice::TestPostOffice(const Options& chosen)
             args << QStringLiteral("--no-passive");
         if (!options.tlsCertificate.isEmpty())
             args << QStringLiteral("--tls") << options.tlsCertificate + u',' + options.tlsKey;
+        if (options.forceTls)
+            args << QStringLiteral("--force-tls");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KESTOVA_SERVER_CACHE"),
             QStringLiteral(KESTOVA_SOURCE_DIR "/.cache/test-servers"));

@@ -128,6 +128,8 @@ public:
         // The certificate and key files of a server that offers TLS.
         QString tlsCertificate;
         QString tlsKey;
+        // vsftpd takes logins and data only over TLS (force_local_logins_ssl).
+        bool forceTls = false;
     };
     // The login of the production servers, made by tools/ci/test-servers.sh.
     static Options ServerUser(const QString& server);
