@@ -5,6 +5,12 @@
 #include <openssl/sha.h>
 #include <openssl/x509.h>
 
+#include <QStringList>
+
+#include <netdb.h>
+#include <netinet/in.h>
+
+#include <cstdint>
 #include <memory>
 
 namespace kestova {
@@ -38,6 +44,21 @@ QString tlsServerName(const QString& host, int port)
     if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
         name = name.mid(1, name.size() - 2);
     return name + QLatin1Char(':') + QString::number(port > 0 ? port : 21);
+}
+
+QString tlsServerOfHost(const QString& host)
+{
+    const QStringList words = host.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int port = 21;
+    if (words.size() > 1) {
+        bool number = false;
+        port = words[1].toInt(&number);
+        if (!number) {
+            const servent* service = getservbyname(words[1].toLocal8Bit().constData(), "tcp");
+            port = service ? ntohs(static_cast<std::uint16_t>(service->s_port)) : 0;
+        }
+    }
+    return tlsServerName(words.value(0), port);
 }
 
 QString tlsKeySetting(const QString& server)

@@ -31,6 +31,10 @@ public:
 // brackets) and the port, 21 when none is given.
 QString tlsServerName(const QString& host, int port = 21);
 
+// The server that a Post Office's Host setting names: its first word, and the port its second
+// word gives, a number or a service's name (21 without one).
+QString tlsServerOfHost(const QString& host);
+
 // The setting that holds a server's recorded key: "FtpKey host:port". Emptying or removing it
 // makes the next contact record the key anew.
 QString tlsKeySetting(const QString& server);

@@ -7,9 +7,6 @@
 
 #include <QFile>
 
-#include <netdb.h>
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -202,19 +199,5 @@ QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPat
     return reportOf(lead, FtpKeyChanged, transcriptPath);
 }
 
-QString PostOfficeServer(const FtpConfig& config)
-{
-    const QStringList words = config.Host.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    int port = 21;
-    if (words.size() > 1) {
-        bool number = false;
-        port = words[1].toInt(&number);
-        if (!number) {
-            const servent* service = getservbyname(words[1].toLocal8Bit().constData(), "tcp");
-            port = service ? ntohs(static_cast<std::uint16_t>(service->s_port)) : 0;
-        }
-    }
-    return tlsServerName(words.value(0), port);
-}
 
 } // namespace kestova

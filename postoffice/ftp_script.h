@@ -65,8 +65,5 @@ QString FtpErrorTitle();
 // The message for FtpKeyChanged: it names the server ("host:port") and how to trust its new key.
 QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath);
 
-// The server ("host:port", as tlsServerName makes it) that a configuration's Host names: its
-// first word, and the port its second word gives, a number or a service's name.
-QString PostOfficeServer(const FtpConfig& config);
 
 } // namespace kestova

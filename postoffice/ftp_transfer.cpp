@@ -83,7 +83,7 @@ struct TlsOrder {
 
 TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 {
-    TlsOrder order { FtpTlsMode(GetRegValue(run, settings::FtpTls)), PostOfficeServer(config), {} };
+    TlsOrder order { FtpTlsMode(GetRegValue(run, settings::FtpTls)), tlsServerOfHost(config.Host), {} };
     if (order.mode == u"auto")
         order.key = GetRegValue(run, tlsKeySetting(order.server));
     return order;
