@@ -175,11 +175,12 @@ void CurlStream::pump()
     QElapsedTimer quiet;
     quiet.start();
     const size_t before = m_buffer.size();
+    size_t seen = before;
     if (m_held) {
         m_held = false;
         curl_easy_pause(m_easy.get(), CURLPAUSE_CONT);
     }
-    while (!m_done && !m_cancelled && m_buffer.size() - m_bufferStart == 0) {
+    while (!m_done && !m_cancelled) {
         int running = 0;
         if (curl_multi_perform(m_multi.get(), &running) != CURLM_OK) {
             m_done = true;
@@ -193,8 +194,15 @@ void CurlStream::pump()
                 m_result = message->data.result;
             }
         }
-        if (m_done || m_buffer.size() > before)
+        if (m_done)
             break;
+        // Whatever else has arrived is taken at once, without waiting: fewer, larger steps.
+        if (m_buffer.size() > before) {
+            if (m_held || m_buffer.size() == seen || m_buffer.size() - m_bufferStart >= ReadAhead)
+                break;
+            seen = m_buffer.size();
+            continue;
+        }
         if (quiet.elapsed() > m_target.networkTimeout * 1000) {
             m_done = true;
             m_result = CURLE_OPERATION_TIMEDOUT;

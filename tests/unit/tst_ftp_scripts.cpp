@@ -48,6 +48,8 @@ private Q_SLOTS:
     void classify();
     void tlsMode_data();
     void tlsMode();
+    void postOfficeServer_data();
+    void postOfficeServer();
     void messages_data();
     void messages();
 
@@ -229,6 +231,9 @@ void TestFtpScripts::classify_data()
     QTest::newRow("login failed") << pad + "Login failed.\n" << FtpLoginFailed;
     QTest::newRow("file not found") << pad + "File not found.\n" << FtpFileNotFound;
     QTest::newRow("invalid command") << pad + "Invalid command.\n" << FtpInvalidCommand;
+    QTest::newRow("key changed") << pad + "Key changed.\n" << FtpKeyChanged;
+    QTest::newRow("key changed in a server's reply")
+        << pad + "< 530 Key changed.\nTransfer complete.\n" << FtpSuccess;
     QTest::newRow("login failed beats success") << pad + "Transfer complete.\nLogin failed.\n"
                                                 << FtpLoginFailed;
     QTest::newRow("success before login failed") << pad + "Login failed.\nTransfer complete.\n"
@@ -290,6 +295,27 @@ void TestFtpScripts::tlsMode_data()
                         << "require";
     QTest::newRow("padded") << " off"
                             << "require";
+}
+
+void TestFtpScripts::postOfficeServer_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("name alone") << "Post.Example" << "post.example:21";
+    QTest::newRow("port") << "post.example 2121" << "post.example:2121";
+    QTest::newRow("service") << "post.example ftp" << "post.example:21";
+    QTest::newRow("blanks") << "  post.example   990 " << "post.example:990";
+    QTest::newRow("IPv6") << "::1 2121" << "::1:2121";
+    QTest::newRow("IPv6 in brackets") << "[::1]" << "::1:21";
+}
+
+// The server whose key the settings record: the batch file's host and port, as the Host names
+// them, so that the transfers and the streams of one Post Office share one key.
+void TestFtpScripts::postOfficeServer()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, server);
+    QCOMPARE(tlsServerOfHost(host), server);
 }
 
 void TestFtpScripts::tlsMode()
