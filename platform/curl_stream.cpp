@@ -252,8 +252,10 @@ int CurlStream::open()
 {
     CURLcode code = firstResponse();
     QString key = m_target.pinnedKey.isEmpty() ? seenKey(m_easy.get()) : QString();
-    // A server that refuses TLS to anonymous logins is read in clear: nothing secret crosses.
-    if (code == CURLE_LOGIN_DENIED && m_target.rule == TlsRule::Auto
+    // A server that refuses TLS to anonymous logins (a 530 to USER or PASS) is read in clear:
+    // nothing secret crosses.
+    const bool refused = code == CURLE_LOGIN_DENIED || code == CURLE_REMOTE_ACCESS_DENIED;
+    if (refused && m_target.rule == TlsRule::Auto
         && isAnonymousLocation(m_target.url) && startTransfer(0, true)) {
         pump();
         code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : m_result;

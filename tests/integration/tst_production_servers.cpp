@@ -85,6 +85,8 @@ private Q_SLOTS:
     void changedKey();
     void httpsClips_data();
     void httpsClips();
+    void anonymousWithoutTls_data();
+    void anonymousWithoutTls();
 
 private:
     TestPostOffice::Options tlsServer(const QString& server, const QString& certificate) const;
@@ -457,6 +459,32 @@ void TestProductionServers::httpsClips()
         error);
     if (!error)
         QVERIFY(control->length() > 4.9);
+}
+
+void TestProductionServers::anonymousWithoutTls_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<std::uint32_t>("error");
+    QTest::newRow("auto: read in clear") << "auto" << 0u;
+    QTest::newRow("require: refused") << "require" << MediaUnplayableError;
+}
+
+// vsftpd refuses TLS to anonymous logins: an anonymous location, which has no secret, is still
+// read under auto, never under require.
+void TestProductionServers::anonymousWithoutTls()
+{
+    QFETCH(QString, rule);
+    QFETCH(std::uint32_t, error);
+    TestPostOffice::Options options = tlsServer(QStringLiteral("vsftpd"), QStringLiteral("cert"));
+    options.anonymous = true;
+    TestPostOffice office(options);
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t.registry->values[settings::FtpTls] = rule;
+    const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
+    QCOMPARE(openError(*control,
+                 QStringLiteral("ftp://127.0.0.1:%1/mailhost/clip.asf").arg(office.port())),
+        error);
 }
 
 QTEST_MAIN(TestProductionServers)

@@ -4,6 +4,7 @@ nginx over HTTP, each started in the foreground on 127.0.0.1 with a config of it
 
     ftp_servers.py --server NAME --home DIR --config-dir DIR [--mailhost NAME]
                    [--clip FILE[=REMOTE]]... [--no-passive] [--tls CERT,KEY [--force-tls]]
+                   [--anonymous]
 
 Prepares DIR like post_office.py (DIR/MAILHOST/kt1 and the clips), hands it to the login user of
 tools/ci/test-servers.sh, writes the server's config into the config folder, starts the server
@@ -11,7 +12,8 @@ on a free port and prints "PORT DIR" once it answers, or "0 REASON" when it cann
 stops the server by its process id when its standard input closes. vsftpd, which the setup
 script installs, is found on the PATH; the others in the cache folder the script unpacked them
 to (KESTOVA_SERVER_CACHE). With --tls, vsftpd offers explicit TLS (--force-tls: logins and data
-only over TLS) and nginx serves https.
+only over TLS) and nginx serves https; with --anonymous, vsftpd lets anonymous logins read the
+home, without TLS.
 """
 import argparse
 import grp
@@ -81,6 +83,12 @@ def vsftpd(args, port, config):
         forced = "YES" if args.force_tls else "NO"
         lines.update({"ssl_enable": "YES", "rsa_cert_file": cert, "rsa_private_key_file": key,
                       "force_local_logins_ssl": forced, "force_local_data_ssl": forced})
+    if args.anonymous:
+        # Anonymous logins read the home; TLS is refused to them, as vsftpd does by default.
+        lines.update({"anonymous_enable": "YES", "anon_root": args.home, "no_anon_password": "YES",
+                      "allow_anon_ssl": "NO"})
+        for folder, _, _ in os.walk(args.home):
+            os.chmod(folder, 0o755)
     path = os.path.join(config, "vsftpd.conf")
     with open(path, "w") as out:
         out.writelines(f"{key}={value}\n" for key, value in lines.items())
@@ -198,6 +206,7 @@ def main():
     parser.add_argument("--no-passive", action="store_true")
     parser.add_argument("--tls")
     parser.add_argument("--force-tls", action="store_true")
+    parser.add_argument("--anonymous", action="store_true")
     args = parser.parse_args()
     cache = os.environ.get("KESTOVA_SERVER_CACHE", "")
     os.makedirs(args.config_dir, exist_ok=True)

@@ -251,6 +251,8 @@ TestPostOffice::TestPostOffice(const Options& chosen)
             args << QStringLiteral("--tls") << options.tlsCertificate + u',' + options.tlsKey;
         if (options.forceTls)
             args << QStringLiteral("--force-tls");
+        if (options.anonymous)
+            args << QStringLiteral("--anonymous");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KESTOVA_SERVER_CACHE"),
             QStringLiteral(KESTOVA_SOURCE_DIR "/.cache/test-servers"));

@@ -130,6 +130,8 @@ public:
         QString tlsKey;
         // vsftpd takes logins and data only over TLS (force_local_logins_ssl).
         bool forceTls = false;
+        // vsftpd lets anonymous logins read the home, and refuses them TLS (allow_anon_ssl=NO).
+        bool anonymous = false;
     };
     // The login of the production servers, made by tools/ci/test-servers.sh.
     static Options ServerUser(const QString& server);
