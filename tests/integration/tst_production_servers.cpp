@@ -13,6 +13,7 @@
 #include "tests/support/clips.h"
 #include "tests/support/player_control_support.h"
 #include "tests/support/post_office_support.h"
+#include "tests/support/pump.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -346,8 +347,16 @@ void TestProductionServers::streaming()
               .arg(name);
     const auto control = makeControl(20, false);
     QCOMPARE(openError(*control, location), found ? 0u : MediaNotFoundError);
-    if (found)
-        QVERIFY(control->length() > 4.9);
+    if (!found)
+        return;
+    QVERIFY(control->length() > 4.9);
+    // A seek is a ranged request of its own: playback goes on from there, to the end.
+    control->setPosition(3.0);
+    control->play();
+    QVERIFY(pumpUntil([&] { return control->position() > 3.2; }, 5000));
+    QVERIFY(control->position() < 4.5);
+    QVERIFY(pumpUntil([&] { return control->playState() != PlayState::Playing; }, 8000));
+    QVERIFY(control->position() > 4.9);
 }
 
 // A message whose clip the web server answers with 404 tells the recipient it was deleted.
