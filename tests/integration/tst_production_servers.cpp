@@ -100,21 +100,6 @@ private:
 
 namespace {
 
-// A certificate and key for 127.0.0.1 that no trust store knows, NAME.pem and NAME.key in `dir`.
-bool makeCertificate(const QString& dir, const QString& name)
-{
-    QProcess openssl;
-    openssl.setWorkingDirectory(dir);
-    openssl.start(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-            name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
-            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-            QStringLiteral("subjectAltName=IP:127.0.0.1") });
-    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
-}
-
 QString loginLocation(const TestPostOffice& office, const QString& name)
 {
     return QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/%4")
@@ -132,8 +117,8 @@ void TestProductionServers::initTestCase()
     m_clips->video();
     // Two certificates for 127.0.0.1 that no trust store knows: the server's, and the one it
     // shows later.
-    QVERIFY(makeCertificate(m_certificates.path(), QStringLiteral("cert")));
-    QVERIFY(makeCertificate(m_certificates.path(), QStringLiteral("second")));
+    QVERIFY(makeTestCertificate(m_certificates.path(), QStringLiteral("cert")));
+    QVERIFY(makeTestCertificate(m_certificates.path(), QStringLiteral("second")));
 }
 
 TestPostOffice::Options TestProductionServers::tlsServer(

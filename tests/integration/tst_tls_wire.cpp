@@ -93,16 +93,7 @@ private:
 
 QString TestTlsWire::makeCertificate(const QString& name)
 {
-    QProcess openssl;
-    openssl.setWorkingDirectory(m_certificates.path());
-    openssl.start(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-            name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
-            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-            QStringLiteral("subjectAltName=IP:127.0.0.1") });
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+    if (!makeTestCertificate(m_certificates.path(), name))
         return {};
     return publicKeyPin(readAll(certificate(name + QStringLiteral(".pem"))));
 }

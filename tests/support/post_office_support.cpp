@@ -305,6 +305,20 @@ QString TestPostOffice::mailHostDir() const
     return options.mailHost.isEmpty() ? home() : home() + QLatin1Char('/') + options.mailHost;
 }
 
+bool makeTestCertificate(const QString& dir, const QString& name)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir);
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+            name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
+            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+            QStringLiteral("subjectAltName=IP:127.0.0.1") });
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);

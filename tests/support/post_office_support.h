@@ -192,6 +192,9 @@ private:
         const QByteArray& clip, TestPostOffice::Options options, const QString& clipName);
 };
 
+// A certificate and key for 127.0.0.1 that no trust store knows, NAME.pem and NAME.key in `dir`.
+bool makeTestCertificate(const QString& dir, const QString& name);
+
 // Reads a whole file; empty when it does not exist.
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
