@@ -15,13 +15,16 @@ namespace kestova {
 Services makeRealServices(const QString& lockPath)
 {
     Services services;
-    services.player = std::make_unique<MpvPlayerControl>();
     services.sound = std::make_unique<SystemSoundPlayer>();
     services.dialogs = std::make_unique<QtDialogs>();
     services.clock = std::make_unique<SystemClock>();
     services.process = std::make_unique<QtProcessRunner>();
     services.registry
         = std::make_unique<SettingsRegistry>(settings::KeyPath, settings::secretNames());
+    // ftp:// clips are streamed under the FtpTls rule, with the keys that the settings record.
+    MpvControlSettings player = MpvControlSettings::fromEnvironment();
+    player.trust = std::make_shared<StoredTlsTrust>(*services.registry);
+    services.player = std::make_unique<MpvPlayerControl>(player);
     services.instance = std::make_unique<InstanceGuard>(lockPath);
     return services;
 }

@@ -761,6 +761,55 @@ def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35
                   reference_name="mpv+curl")
 
 
+def tls_stream_benchmark(bench_bin, clip, work, count, seconds=8.0, target=1.10):
+    """Our stream protocol reading the clip over TLS (FtpTls auto) against the engine's own plain
+    FTP reading of it, from the same vsftpd, each on an engine of its own with no picture or sound
+    output (bench/stream_bench.cpp): the share of a core over steady playback, and the time from
+    the open to the first decoded frame. Both must stay within the target."""
+    log(f"\n== tls_stream: {clip.name} from vsftpd, our stream over TLS against the engine's FTP")
+    sys.path.insert(0, str(SOURCE_DIR / "tests/support"))
+    import ftp_servers
+    folder = work / "tls office"
+    folder.mkdir()
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                    folder / "key.pem", "-out", folder / "cert.pem", "-days", "2", "-subj",
+                    "/CN=127.0.0.1"], check=True, capture_output=True)
+    server = subprocess.Popen(
+        [PYTHON, SOURCE_DIR / "tests/support/ftp_servers.py", "--server", "vsftpd", "--home",
+         folder / "home", "--config-dir", folder / "config", "--mailhost", "mail", "--clip", clip,
+         "--tls", f"{folder / 'cert.pem'},{folder / 'key.pem'}"],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port, _, why = server.stdout.readline().partition(" ")
+    if port in ("", "0"):
+        raise RuntimeError(f"vsftpd cannot run here: {why.strip()}")
+    location = (f"ftp://{ftp_servers.USER}:{ftp_servers.PASSWORD}@127.0.0.1:{port}/mail/"
+                f"{clip.name}")
+    argv = [bench_bin / "kestova-bench-stream"]
+    log(f"  ours:   {shell_words(argv + ['ours', location, seconds])}")
+    log(f"  engine: {shell_words(argv + ['engine', location, seconds])}")
+
+    def play(mode):
+        out = subprocess.run(list(map(str, argv + [mode, location, seconds])), check=True,
+                             capture_output=True, text=True).stdout.split()
+        return {"first": float(out[0]), "cpu": float(out[1])}
+
+    try:
+        ours_values, reference_values = pairs("tls_stream", count, lambda: play("ours"),
+                                              lambda: play("engine"))
+    finally:
+        server.stdin.close()
+        server.wait(10)
+    cpu = ratio_list(ours_values, reference_values, key="cpu")
+    first = ratio_list(ours_values, reference_values, key="first")
+    value, first_value = median(cpu), median(first)
+    return Result("tls_stream", "core", median([v["cpu"] for v in ours_values]),
+                  median([v["cpu"] for v in reference_values]), cpu, target, value,
+                  value <= target and first_value <= target, f"cpu and first frame <= {target:.2f}",
+                  reference_name="engine ftp",
+                  extra=f"first_frame={first_value:.3f} "
+                        f"({median([v['first'] for v in ours_values]):.3f} s)")
+
+
 # --- Clips ---------------------------------------------------------------------------------------
 
 # The clips of the benchmarks: seconds, and the picture's size and bit rate (None: sound only).
@@ -831,7 +880,7 @@ def verdict(result):
 
 BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
               "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
-              "start_floor")
+              "start_floor", "tls_stream")
 # Opt-in, as it plays for about 25 minutes.
 LONG_BENCHMARKS = ("scale_late",)
 
@@ -898,6 +947,9 @@ def main():
             results.append(fixed_cost_benchmark(players, clips["clip-320x240-1s.asf"], args.pairs))
         if "start_floor" in chosen:
             results.append(start_floor_benchmark(players, args.bench_bin, args.pairs))
+        if "tls_stream" in chosen:
+            results.append(tls_stream_benchmark(args.bench_bin, clips["clip-320x240-20s.asf"],
+                                                work, args.pairs))
         if "scale_late" in chosen:
             results.append(late_growth_benchmark(players, clips["audio-30min.asf"], args.late_at))
         by_name = {r.name: r for r in results}

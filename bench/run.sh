@@ -18,7 +18,7 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake --preset release -B "$build" -DKESTOVA_FIRST_FRAME_TRACE=ON >/dev/null
 fi
 cmake --build "$build" --target kestova-mail-player ktwtool kestova-bench-ftp-send \
-    kestova-bench-qt-floor >/dev/null
+    kestova-bench-qt-floor kestova-bench-stream >/dev/null
 
 exec "$root/tests/support/with-x11.sh" /usr/bin/python3 "$root/bench/bench.py" \
     --program-dir "$root/$build/program" --bench-bin "$root/$build/bin" "$@"

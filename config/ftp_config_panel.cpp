@@ -70,6 +70,21 @@ QPushButton* makePanelButton(QWidget* parent, int index, const QString& caption,
     return button;
 }
 
+// Carries out a change of the store. When the store refuses it (a locked keyring, an unwritable
+// file) and changes nothing, the user is told, and the answer is false.
+bool stored(Run& run, const std::function<void()>& change)
+{
+    try {
+        change();
+        return true;
+    } catch (const std::exception& failure) {
+        run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC);
+        run.dialogs().msgBox(
+            ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+        return false;
+    }
+}
+
 } // namespace
 
 ClickBox::ClickBox(const QString& name, QWidget* parent)
@@ -114,6 +129,10 @@ FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
     , m_mailHost(makeTextBox(this, QStringLiteral("txtFTPMailHost"), 1380))
     , m_ok(makePanelButton(this, 0, QStringLiteral("&OK"), 2085))
     , m_cancel(makePanelButton(this, 1, QStringLiteral("&Cancel"), 3570))
+    // Beside them: forget the Post Office's recorded key, so that its next contact records the
+    // key it shows then.
+    , m_trustKey(makeCommandButton(
+          this, QStringLiteral("cmdTrustKey"), QStringLiteral("Trust New &Key"), 120, 1830, 1860, 315))
 {
     nameControl(this, QStringLiteral("fraFTPHost"));
     setFont(arial(true));
@@ -139,6 +158,10 @@ FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
     setTabOrder(m_login, m_password);
     setTabOrder(m_password, m_ok);
     setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_trustKey);
+    m_trustKey->setFont(arial());
+    m_trustKey->setAutoDefault(false);
+    connect(m_trustKey, &QPushButton::clicked, this, &FraFTPHost::trustNewKey);
     connect(m_ok, &QPushButton::clicked, this, &FraFTPHost::ok);
     connect(m_cancel, &QPushButton::clicked, this, &FraFTPHost::closePanel);
     hide();
@@ -200,19 +223,26 @@ void FraFTPHost::ok()
     typed.Login = m_login->text();
     typed.Password = m_password->text();
     typed.AccessPassword = QString::fromUtf8(build::DefaultAccessPassword);
-    try {
-        SaveFtpConfig(m_run, typed);
-    } catch (const std::exception& failure) {
-        // The store refused (a locked keyring, an unwritable file) and changed nothing: the
-        // user is told, and the panel stays open with the typed texts so that the settings can
-        // be saved again or left.
-        m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
-        m_run.dialogs().msgBox(
-            ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+    // A refusal leaves the panel open with the typed texts, so that the settings can be saved
+    // again or left.
+    if (!stored(m_run, [&] { SaveFtpConfig(m_run, typed); }))
         return;
-    }
     m_config = typed;
     closePanel();
+}
+
+QString FraFTPHost::KeyForgottenText(const QString& server)
+{
+    return QStringLiteral("The key recorded for the Post Office %1 is forgotten.  The key it "
+                          "shows at the next contact will be recorded and trusted.")
+        .arg(server);
+}
+
+void FraFTPHost::trustNewKey()
+{
+    const QString server = tlsServerOfHost(m_host->text());
+    if (stored(m_run, [&] { SaveRegValue(m_run, tlsKeySetting(server), QString()); }))
+        m_run.dialogs().msgBox(KeyForgottenText(server), MB_INFORMATION, ProgramTitle());
 }
 
 // A box can be edited only until the focus leaves it for another control; switching to another

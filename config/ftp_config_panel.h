@@ -55,6 +55,10 @@ public:
     QLineEdit* txtFTPPassword() const { return m_password; }
     QLineEdit* txtFTPMailHost() const { return m_mailHost; }
     QPushButton* cmd(int index) const { return index == 0 ? m_ok : m_cancel; }
+    QPushButton* cmdTrustKey() const { return m_trustKey; }
+
+    // The text told once the recorded key of `server` is forgotten.
+    static QString KeyForgottenText(const QString& server);
 
     // The text of the access password prompt.
     static QString AccessPrompt();
@@ -64,6 +68,7 @@ protected:
 
 private:
     void ok();
+    void trustNewKey();
     void closeAndReturnFocus();
 
     Run& m_run;
@@ -75,6 +80,7 @@ private:
     QLineEdit* m_mailHost;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QPushButton* m_trustKey;
 };
 
 } // namespace kestova

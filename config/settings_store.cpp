@@ -22,6 +22,23 @@ QString record(const Run& run, std::int16_t position)
     return fromCodePage(recordValue(run.gMailRecords, position));
 }
 
+QString readValue(RegistryObject& registry, const QString& name)
+{
+    select(registry, name);
+    registry.setValueType(REG_SZ);
+    QString value;
+    registry.read(value);
+    return value;
+}
+
+void writeValue(RegistryObject& registry, const QString& name, const QString& value)
+{
+    select(registry, name);
+    registry.setValue(value);
+    registry.setValueType(REG_SZ);
+    registry.write();
+}
+
 } // namespace
 
 QStringList settings::secretNames()
@@ -31,21 +48,27 @@ QStringList settings::secretNames()
 
 QString GetRegValue(Run& run, const QString& name)
 {
-    RegistryObject& registry = run.registry();
-    select(registry, name);
-    registry.setValueType(REG_SZ);
-    QString value;
-    registry.read(value);
-    return value;
+    return readValue(run.registry(), name);
 }
 
 void SaveRegValue(Run& run, const QString& name, const QString& value)
 {
-    RegistryObject& registry = run.registry();
-    select(registry, name);
-    registry.setValue(value);
-    registry.setValueType(REG_SZ);
-    registry.write();
+    writeValue(run.registry(), name, value);
+}
+
+TlsRule StoredTlsTrust::rule()
+{
+    return tlsRuleFromText(readValue(m_registry, settings::FtpTls));
+}
+
+QString StoredTlsTrust::recordedKey(const QString& server)
+{
+    return readValue(m_registry, tlsKeySetting(server));
+}
+
+void StoredTlsTrust::recordKey(const QString& server, const QString& key)
+{
+    writeValue(m_registry, tlsKeySetting(server), key);
 }
 
 std::optional<FtpConfig> MessageFtpConfig(const Run& run)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tls_trust.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,7 @@
 namespace kestova {
 
 class Run;
+class RegistryObject;
 
 // The Post Office access settings of a run.
 struct FtpConfig {
@@ -27,7 +30,9 @@ inline const QString FtpLogin = QStringLiteral("FTP Login");
 inline const QString FtpPassword = QStringLiteral("FTP Password");
 inline const QString FtpHostAccessPassword = QStringLiteral("FTP Host Access Password");
 inline const QString FtpMailHost = QStringLiteral("FTP Mail Host");
-// Beside the five: how the batch file uses TLS with the Post Office (auto, require or off).
+// Beside the five: how the batch file and the streams use TLS with the Post Office (auto,
+// require or off); and, under auto, each server's key as recorded at the first contact
+// (tlsKeySetting in platform/tls_trust.h).
 inline const QString FtpTls = QStringLiteral("FtpTls");
 // The most bytes a downloaded clip may have (4 GiB when it is missing or not a whole number).
 inline const QString MaxClipSize = QStringLiteral("MaxClipSize");
@@ -38,6 +43,22 @@ QStringList secretNames();
 // One text value of the program's key; a value that does not exist reads as "".
 QString GetRegValue(Run& run, const QString& name);
 void SaveRegValue(Run& run, const QString& name, const QString& value);
+
+// The FtpTls rule and the recorded keys, as the settings store keeps them.
+class StoredTlsTrust final : public TlsTrust {
+public:
+    explicit StoredTlsTrust(RegistryObject& registry)
+        : m_registry(registry)
+    {
+    }
+    TlsRule rule() override;
+    QString recordedKey(const QString& server) override;
+    void recordKey(const QString& server, const QString& key) override;
+
+private:
+    RegistryObject& m_registry;
+};
+
 
 // The access settings from the message when it carries its own (carriesAccessRecords), else
 // from the store; the access password always comes from the store.

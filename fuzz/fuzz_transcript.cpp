@@ -27,7 +27,8 @@ FtpError byLines(const QByteArray& transcript)
         lines.append({ start, piece.endsWith('\r') ? piece.chopped(1) : piece });
         start += piece.size() + 1;
     }
-    const std::array<std::pair<QByteArray, FtpError>, 4> phrases { {
+    const std::array<std::pair<QByteArray, FtpError>, 5> phrases { {
+        { "Key changed.", FtpKeyChanged },
         { "Unknown host.", FtpUnknownHost },
         { "Login failed.", FtpLoginFailed },
         { "File not found.", FtpFileNotFound },

@@ -112,8 +112,8 @@ CURLcode performWhileWaiting(CURL* handle, const std::function<void()>& whileWai
 }
 
 // A no-body request: a HEAD for http(s), SIZE and friends for ftp.
-Presence probeUrl(
-    const QString& url, double timeoutSeconds, const std::function<void()>& whileWaiting)
+Presence probeUrl(const QString& url, double timeoutSeconds,
+    const std::function<void()>& whileWaiting, const QString& caFile)
 {
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
         curl_easy_init(), curl_easy_cleanup);
@@ -132,6 +132,9 @@ Presence probeUrl(
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, discard);
+    const QByteArray cas = QFile::encodeName(caFile);
+    if (!cas.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, cas.constData());
     switch (performWhileWaiting(handle, whileWaiting)) {
     case CURLE_OK: {
         long status = 0;
@@ -188,20 +191,30 @@ MediaLocation resolveMedia(const QString& mediaPath, const QString& knownLocatio
     return fromText(mediaPath, QDir::current());
 }
 
-void checkMediaExists(
-    const MediaLocation& location, double timeoutSeconds, const std::function<void()>& whileWaiting)
+void checkLocalMedia(const MediaLocation& location)
 {
-    if (location.kind == MediaLocation::Kind::LocalFile) {
-        const QFileInfo file(location.target);
-        if (!file.exists())
-            fail(MediaNotFoundError, "The media file was not found.");
-        if (!file.isFile())
-            fail(MediaUnplayableError, "The media is not a file.");
+    if (location.kind != MediaLocation::Kind::LocalFile)
         return;
-    }
-    if (!isProbed(location.target))
+    const QFileInfo file(location.target);
+    if (!file.exists())
+        fail(MediaNotFoundError, "The media file was not found.");
+    if (!file.isFile())
+        fail(MediaUnplayableError, "The media is not a file.");
+}
+
+bool isFtpLocation(const MediaLocation& location)
+{
+    return location.kind == MediaLocation::Kind::Url
+        && location.target.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive);
+}
+
+void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
+    const std::function<void()>& whileWaiting, const QString& caFile)
+{
+    checkLocalMedia(location);
+    if (location.kind == MediaLocation::Kind::LocalFile || !isProbed(location.target))
         return;
-    switch (probeUrl(location.target, timeoutSeconds, whileWaiting)) {
+    switch (probeUrl(location.target, timeoutSeconds, whileWaiting, caFile)) {
     case Presence::Missing:
         fail(MediaNotFoundError, "The media was not found on its server.");
     case Presence::Unreachable:

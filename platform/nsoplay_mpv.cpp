@@ -1,6 +1,7 @@
 // The libmpv control: its settings, the engine's set-up and release, and the engine's events.
 #include "platform/nsoplay_mpv.h"
 
+#include "platform/curl_stream.h"
 #include "platform/errors.h"
 #include "platform/mpv_audio.h"
 #include "platform/mpv_control_parts.h"
@@ -10,8 +11,10 @@
 #include "platform/process_setup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <curl/curl.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -44,6 +47,20 @@ double secondsFromEnvironment(const char* name, double fallback)
     bool ok = false;
     const double value = qEnvironmentVariable(name).toDouble(&ok);
     return ok && value > 0 ? value : fallback;
+}
+
+// The CA file that OpenSSL's own variable names, else the one libcurl was built with.
+QString caFileFromEnvironment()
+{
+    const QString named = qEnvironmentVariable("SSL_CERT_FILE");
+    if (!named.isEmpty())
+        return named;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(
+        curl_easy_init(), curl_easy_cleanup);
+    char* path = nullptr;
+    if (curl && curl_easy_getinfo(curl.get(), CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        return QString::fromLocal8Bit(path);
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 }
 
 } // namespace
@@ -91,6 +108,7 @@ MpvControlSettings MpvControlSettings::fromEnvironment()
     settings.openTimeout = secondsFromEnvironment("KESTOVA_OPEN_TIMEOUT", settings.openTimeout);
     settings.networkTimeout
         = secondsFromEnvironment("KESTOVA_NETWORK_TIMEOUT", settings.networkTimeout);
+    settings.caFile = caFileFromEnvironment();
     return settings;
 }
 
@@ -101,6 +119,7 @@ MpvPlayerControl::MpvPlayerControl()
 
 MpvPlayerControl::MpvPlayerControl(const MpvControlSettings& settings)
     : m_settings(settings)
+    , m_streams(std::make_unique<CurlStreamProtocol>())
     , m_receiver(std::make_unique<QObject>())
 {
     initialise();
@@ -135,6 +154,9 @@ void MpvPlayerControl::initialise()
     const bool video
         = m_settings.video && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     const QByteArray networkTimeout = QByteArray::number(m_settings.networkTimeout);
+    if (m_settings.caFile.isEmpty())
+        m_settings.caFile = caFileFromEnvironment();
+    const QByteArray caFile = QFile::encodeName(m_settings.caFile);
     // No user configuration, scripts, youtube-dl, key bindings or on-screen display: the
     // engine plays exactly the clip it is given, paused until told to play, and keeps it open
     // at its end.
@@ -148,6 +170,8 @@ void MpvPlayerControl::initialise()
         { "keep-open", "yes" }, { "idle", "yes" }, { "pause", "yes" }, { "hwdec", "no" },
         // Without it a clip with sound fails to load on a machine without a sound device.
         { "audio-fallback-to-null", "yes" }, { "network-timeout", networkTimeout.constData() },
+        // https:// clips are checked against the CAs, as the existence check does.
+        { "tls-verify", "yes" }, { "tls-ca-file", caFile.constData() },
         { "ao", MpvAudioOutputs },
         // A clip opens no further location from inside itself: without this, a session
         // description named like a clip makes the engine listen for RTP on any port it names.
@@ -164,6 +188,8 @@ void MpvPlayerControl::initialise()
         m_mpv = nullptr;
         return;
     }
+    // ftp:// clips are read by our own stream, under the FtpTls rule.
+    m_streams->registerWith(m_mpv);
     mpv_request_log_messages(m_mpv, EngineLogLevel);
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);

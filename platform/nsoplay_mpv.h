@@ -22,6 +22,10 @@ struct mpv_event;
 namespace kestova {
 
 class MpvFrameRenderer;
+class CurlStreamProtocol;
+class TlsTrust;
+struct MediaLocation;
+struct StreamOutcome;
 
 // How the control waits. The program reads them from the environment: KESTOVA_OPEN_TIMEOUT
 // and KESTOVA_NETWORK_TIMEOUT, in seconds.
@@ -36,6 +40,12 @@ struct MpvControlSettings {
     // video output does for a window of its own; otherwise, or without it, pictures are
     // rendered in software and painted by the view.
     bool engineWindow = true;
+    // The FtpTls rule and the recorded server keys for ftp:// clips; without it, auto with no
+    // key recorded.
+    std::shared_ptr<TlsTrust> trust;
+    // The CAs against which https:// clips, and ftp:// ones under `require`, are checked: the
+    // file that SSL_CERT_FILE names, else the system's.
+    QString caFile;
 
     static MpvControlSettings fromEnvironment();
 };
@@ -84,6 +94,9 @@ private:
     void unload();
     std::int64_t startLoading(const QString& target);
     void loadMedia(const QString& media);
+    QString engineTarget(const MediaLocation& location);
+    void settleStream(const MediaLocation& location);
+    [[noreturn]] void failStream(const MediaLocation& location, const StreamOutcome& outcome);
     void waitUntilLoaded(std::int64_t entry, const QDeadlineTimer& deadline);
     const mpv_event* nextOpenEvent(const QDeadlineTimer& deadline);
     [[noreturn]] void abortOpen(std::uint32_t number, const QString& description);
@@ -118,6 +131,8 @@ private:
 
     MpvControlSettings m_settings;
     QString m_redirectorLocation;
+    // Lives as long as the engine's core, which calls it.
+    std::unique_ptr<CurlStreamProtocol> m_streams;
     mpv_handle* m_mpv = nullptr;
     mpv_render_context* m_render = nullptr;
     // Lives in the GUI thread; queued calls from the engine's threads go through it.

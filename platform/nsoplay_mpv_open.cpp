@@ -2,13 +2,17 @@
 // the open limit, and what is read of the loaded media.
 #include "platform/nsoplay_mpv.h"
 
+#include "platform/curl_stream.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/log.h"
 #include "platform/mpv_control_parts.h"
 #include "platform/nsoplay_location.h"
 
 #include <QDeadlineTimer>
+#include <QUrl>
 
+#include <curl/curl.h>
 #include <mpv/client.h>
 
 #include <algorithm>
@@ -28,6 +32,37 @@ constexpr int DurationPollMs = 50;
 // While a media opens, the longest wait for window events before the open looks at its time
 // limit again.
 constexpr int OpenPumpMs = 20;
+
+QString serverOf(const MediaLocation& location)
+{
+    const QUrl url(location.target);
+    return tlsServerName(url.host(), url.port(21));
+}
+
+// Why the TLS that the rule asks for did not come about; empty for other failures.
+QString tlsFailure(int code, const QString& server)
+{
+    switch (code) {
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return QStringLiteral("The Post Office %1 showed a key other than the one recorded at "
+                              "the first contact; no password was sent. If its key was changed "
+                              "on purpose, trust the new key in the FTP configuration panel, or "
+                              "remove the setting \"%2\".")
+            .arg(server, tlsKeySetting(server));
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("The server %1 offers no TLS, which the FtpTls rule requires; no "
+                              "password was sent.")
+            .arg(server);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("TLS with the server %1 failed (%2); no password was sent.")
+            .arg(server, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))));
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -71,13 +106,79 @@ void MpvPlayerControl::loadMedia(const QString& media)
     const QDeadlineTimer deadline(static_cast<qint64>(m_settings.openTimeout * 1000));
     const EventWaitBound pumpBound(OpenPumpMs);
     const MediaLocation location = resolveMedia(media, m_redirectorLocation);
-    checkMediaExists(location,
-        std::max(0.1, std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
-        doEvents);
-    m_entry = startLoading(location.target);
-    waitUntilLoaded(m_entry, deadline);
+    checkLocalMedia(location);
+    try {
+        m_entry = startLoading(engineTarget(location));
+        waitUntilLoaded(m_entry, deadline);
+    } catch (const PlatformError&) {
+        if (isFtpLocation(location)) {
+            settleStream(location);
+        } else {
+            // Only now is the server asked whether the clip is there at all.
+            checkMediaExists(location,
+                std::max(0.1,
+                    std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
+                doEvents, m_settings.caFile);
+        }
+        throw;
+    }
+    if (isFtpLocation(location))
+        settleStream(location);
     readLoadedMedia();
     awaitDuration();
+}
+
+// What the engine is told to open: an ftp:// clip goes through our own stream.
+QString MpvPlayerControl::engineTarget(const MediaLocation& location)
+{
+    if (!isFtpLocation(location))
+        return location.target;
+    StreamTarget target;
+    target.url = location.target;
+    target.caFile = m_settings.caFile;
+    target.networkTimeout = m_settings.networkTimeout;
+    if (m_settings.trust) {
+        target.rule = m_settings.trust->rule();
+        if (target.rule == TlsRule::Auto)
+            target.pinnedKey = m_settings.trust->recordedKey(serverOf(location));
+    }
+    return m_streams->prepare(target);
+}
+
+// After the stream's open: the key of a first TLS contact is recorded, and a failure that the
+// stream understands takes the place of the engine's.
+void MpvPlayerControl::settleStream(const MediaLocation& location)
+{
+    const StreamOutcome outcome = m_streams->outcome();
+    if (!outcome.seenKey.isEmpty() && m_settings.trust) {
+        skipFailure([&] { m_settings.trust->recordKey(serverOf(location), outcome.seenKey); });
+        qCInfo(lcPlatform).noquote()
+            << QStringLiteral("The key of %1 is recorded: %2").arg(serverOf(location), outcome.seenKey);
+    }
+    if (outcome.finished && outcome.code != CURLE_OK)
+        failStream(location, outcome);
+}
+
+void MpvPlayerControl::failStream(const MediaLocation& location, const StreamOutcome& outcome)
+{
+    switch (outcome.code) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        fail(MediaNotFoundError, QStringLiteral("The media was not found on its server."));
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        fail(MediaUnreachableError, QStringLiteral("The media's server cannot be reached."));
+    case CURLE_OPERATION_TIMEDOUT:
+        fail(MediaTimeoutError, QStringLiteral("The media's server does not answer."));
+    default:
+        break;
+    }
+    const QString tls = tlsFailure(outcome.code, serverOf(location));
+    const QString why = tls.isEmpty()
+        ? QStringLiteral("Reading the media failed: %1")
+              .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(outcome.code))))
+        : tls;
+    qCWarning(lcPlatform).noquote() << why;
+    fail(MediaUnplayableError, why);
 }
 
 // The engine's next event, or MPV_EVENT_NONE once the deadline has passed. Meanwhile the event

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "config/settings_store.h"
 #include "platform/codepage.h"
+#include "platform/tls_trust.h"
 
 #include <QFile>
 
@@ -112,6 +113,18 @@ QString errorLead(FtpError error)
     }
 }
 
+QString reportOf(const QString& lead, FtpError error, const QString& transcriptPath)
+{
+    const QString report = lead
+        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
+                         "via E-Mail at ")
+        + QString::fromUtf8(build::SupportAddress)
+        + QStringLiteral(" and report error #%1").arg(int(error));
+    if (error == FtpNotStarted)
+        return report;
+    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+}
+
 } // namespace
 
 FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString& localPath,
@@ -132,12 +145,7 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
 
 QString FtpTlsMode(const QString& setting)
 {
-    const QString mode = setting.toLower();
-    if (mode.isEmpty())
-        return QStringLiteral("auto");
-    if (mode == u"auto" || mode == u"require" || mode == u"off")
-        return mode;
-    return QStringLiteral("require");
+    return tlsRuleText(tlsRuleFromText(setting));
 }
 
 qint64 MaxClipBytes(const QString& setting)
@@ -175,7 +183,8 @@ FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QS
 
 FtpError ClassifyTranscript(const QByteArray& transcript)
 {
-    static const std::array<std::pair<const char*, FtpError>, 4> phrases { {
+    static const std::array<std::pair<const char*, FtpError>, 5> phrases { {
+        { "Key changed.", FtpKeyChanged },
         { "Unknown host.", FtpUnknownHost },
         { "Login failed.", FtpLoginFailed },
         { "File not found.", FtpFileNotFound },
@@ -196,14 +205,20 @@ QString FtpErrorTitle()
 
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath)
 {
-    const QString report = errorLead(error)
-        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
-                         "via E-Mail at ")
-        + QString::fromUtf8(build::SupportAddress)
-        + QStringLiteral(" and report error #%1").arg(int(error));
-    if (error == FtpNotStarted)
-        return report;
-    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+    return reportOf(errorLead(error), error, transcriptPath);
 }
+
+QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath)
+{
+    const QString lead
+        = QStringLiteral("The Kestova Post Office %1 did not show the key that was recorded at "
+                         "the first contact with it, so nothing was sent: someone may be "
+                         "standing in for it.  If its key was changed on purpose, press Trust "
+                         "New Key in the FTP configuration panel, or remove the setting "
+                         "\"%2\", then try again.  ")
+              .arg(server, tlsKeySetting(server));
+    return reportOf(lead, FtpKeyChanged, transcriptPath);
+}
+
 
 } // namespace kestova

@@ -62,6 +62,8 @@ enum FtpError : int {
     FtpNotStarted = 10,
     FtpUnknownHost = 20,
     FtpLoginFailed = 30,
+    // The Post Office showed a key other than the one recorded at the first contact.
+    FtpKeyChanged = 31,
     FtpFileNotFound = 40,
     FtpInvalidCommand = 50,
     FtpNotAvailable = 100,
@@ -75,5 +77,8 @@ FtpError ClassifyTranscript(const QByteArray& transcript);
 // The message shown for an error; all but #10 name the transcript.
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath);
 QString FtpErrorTitle();
+// The message for FtpKeyChanged: it names the server ("host:port") and how to trust its new key.
+QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath);
+
 
 } // namespace kestova

@@ -8,6 +8,7 @@
 #include "platform/private_files.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "platform/tls_trust.h"
 
 #include <QCursor>
 #include <QFile>
@@ -29,16 +30,20 @@ constexpr qint64 TranscriptTail = 1 << 20;
 struct WorkingFiles {
     QString script;
     QString transcript;
+    // The Post Office's chain at a first TLS contact, whose key is then recorded.
+    QString certificates;
 };
 
 WorkingFiles sendFiles(const Run& run)
 {
-    return { run.workFile(QStringLiteral("Zorvel.s")), run.workFile(QStringLiteral("Zorvel.r")) };
+    return { run.workFile(QStringLiteral("Zorvel.s")), run.workFile(QStringLiteral("Zorvel.r")),
+        run.workFile(QStringLiteral("Zorvel.k")) };
 }
 
 WorkingFiles receiveFiles(const Run& run)
 {
-    return { run.workFile(QStringLiteral("Zorvel.s1")), run.workFile(QStringLiteral("Zorvel.r1")) };
+    return { run.workFile(QStringLiteral("Zorvel.s1")), run.workFile(QStringLiteral("Zorvel.r1")),
+        run.workFile(QStringLiteral("Zorvel.k1")) };
 }
 
 // The script holds the password: it is made owner-only before anything is written to it.
@@ -70,21 +75,58 @@ void showHourglass()
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-// What the batch file is told beside its two arguments: the TLS mode of the settings, and for a
-// download how far the file may grow.
-QStringList batchEnvironment(Run& run, qint64 bound)
+// How the batch file is to use TLS with one Post Office.
+struct TlsOrder {
+    QString mode;
+    QString server;
+    QString key; // the key recorded for it under auto
+    // A first contact under auto: the key the server shows is recorded.
+    bool recordsKey() const { return mode == u"auto" && key.isEmpty(); }
+};
+
+TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 {
-    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=")
-        + FtpTlsMode(GetRegValue(run, settings::FtpTls)) };
+    TlsOrder order { FtpTlsMode(GetRegValue(run, settings::FtpTls)), tlsServerOfHost(config.Host), {} };
+    if (order.mode == u"auto")
+        order.key = GetRegValue(run, tlsKeySetting(order.server));
+    return order;
+}
+
+// What the batch file is told beside its two arguments: the TLS mode of the settings and the
+// recorded key, or where the chain of a first contact goes; for a download how far the file may
+// grow.
+QStringList batchEnvironment(const TlsOrder& order, const WorkingFiles& files, qint64 bound)
+{
+    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=") + order.mode };
+    if (!order.key.isEmpty())
+        environment << QStringLiteral("KESTOVA_FTP_KEY=") + order.key;
+    else if (order.recordsKey())
+        environment << QStringLiteral("KESTOVA_FTP_CERTS=") + files.certificates;
     if (bound > 0)
         environment << QStringLiteral("KESTOVA_FTP_MAXSIZE=%1").arg(bound);
     return environment;
 }
 
+// The key of a first TLS contact goes into the settings; every later transfer pins it.
+void recordKey(Run& run, const TlsOrder& order, const WorkingFiles& files)
+{
+    if (!order.recordsKey())
+        return;
+    QFile chain(files.certificates);
+    const QString key
+        = chain.open(QIODevice::ReadOnly) ? publicKeyPin(chain.read(TranscriptTail)) : QString();
+    chain.close();
+    QFile::remove(files.certificates);
+    if (!key.isEmpty())
+        SaveRegValue(run, tlsKeySetting(order.server), key);
+}
+
 // Runs the batch file on a script and judges its transcript. A refused script never reaches it:
 // the transcript then holds the refusal. An error on the way passes to the caller, without the
 // script.
-FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script, qint64 bound)
+// `bound` limits a download's size; 0 for an upload.
+FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
+    const TlsOrder& order, qint64 bound)
 {
     if (!script.refusal.isEmpty()) {
         writeScript(files.transcript, script.refusal);
@@ -92,36 +134,46 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
     }
     const RemoveOnInterrupt scriptWithPassword(run, files.script);
     try {
-        const QStringList environment = batchEnvironment(run, bound);
+        const QStringList environment = batchEnvironment(order, files, bound);
         // The program makes the transcript itself, so that the batch file writes into a file
-        // of the user's and never through a link planted under its name.
+        // of the user's and never through a link planted under its name; the chain's file too.
         createPrivateFile(files.transcript);
+        if (order.recordsKey())
+            createPrivateFile(files.certificates);
         writeScript(files.script, script.text);
         const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
             { files.script, files.transcript }, 0, environment);
         const QByteArray transcript = readTranscript(files.transcript);
         QFile::remove(files.script);
+        recordKey(run, order, files);
         return ran ? ClassifyTranscript(transcript) : FtpNotStarted;
     } catch (...) {
         QFile::remove(files.script);
+        QFile::remove(files.certificates);
         throw;
     }
 }
 
-// `bound` limits a download's size; 0 for an upload.
-bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script, qint64 bound = 0)
+QString errorMessage(FtpError outcome, const TlsOrder& order, const WorkingFiles& files)
+{
+    return outcome == FtpKeyChanged ? FtpKeyChangedMessage(order.server, files.transcript)
+                                    : FtpErrorMessage(outcome, files.transcript);
+}
+
+bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, const FtpScript& script,
+    qint64 bound = 0)
 {
     showHourglass();
     QFile::remove(files.script);
     QFile::remove(files.transcript);
-    const FtpError outcome = runScript(run, files, script, bound);
+    const TlsOrder order = tlsOrder(run, config);
+    const FtpError outcome = runScript(run, files, script, order, bound);
     const bool result = outcome == FtpSuccess;
     if (result) {
         run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
     } else {
         run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC);
-        run.dialogs().msgBox(
-            FtpErrorMessage(outcome, files.transcript), MB_EXCLAMATION, FtpErrorTitle());
+        run.dialogs().msgBox(errorMessage(outcome, order, files), MB_EXCLAMATION, FtpErrorTitle());
     }
     // A failed transfer's transcript stays, for the user to attach to a report.
     if (result)
@@ -153,7 +205,7 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
 bool FtpSend(Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = sendFiles(run);
-    return transfer(run, files, SendScript(config, run.workDir(), localPath, remoteName));
+    return transfer(run, files, config, SendScript(config, run.workDir(), localPath, remoteName));
 }
 
 bool FtpReceive(
@@ -170,7 +222,7 @@ bool FtpReceive(
     FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };
-    return transfer(run, files, script, bound);
+    return transfer(run, files, config, script, bound);
 }
 
 } // namespace kestova

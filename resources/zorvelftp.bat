@@ -5,6 +5,7 @@
 # appends curl's account of it to the transcript, followed by one verdict line of its own:
 #   Transfer complete.   the transfer completed with the server's final reply
 #   Login failed.        the login, or the TLS that the settings ask for, was refused
+#   Key changed.         the Post Office's key is not the one recorded at the first contact
 #   File not found.      a folder of a "cd" line, or the file to fetch, is not there
 #   Unknown host.        the Post Office's name cannot be found
 #   Invalid command.     a line of the script was refused (it is not carried out)
@@ -18,9 +19,13 @@
 # which never holds a quotation mark, ends at the first '" "'.
 #
 # Settings from the environment:
-#   KESTOVA_FTP_TLS    auto: TLS when the server offers it, certificate unchecked, and without
-#                      it when it breaks (default); require: TLS with the certificate checked,
-#                      or no transfer (anything else counts as require); off: no TLS
+#   KESTOVA_FTP_TLS    auto (default): TLS when the server offers it, its key pinned once
+#                      recorded; without TLS only when the server refuses AUTH, never once it
+#                      took it; require: TLS with the certificate checked against the system's
+#                      CAs, or no transfer (anything else counts as require); off: no TLS
+#   KESTOVA_FTP_KEY    under auto, the server's key recorded at the first contact
+#                      ("sha256//BASE64"): TLS with exactly that key, or no transfer
+#   KESTOVA_FTP_CERTS  under auto without a key, a file that gets the server's chain (PEM)
 #   KESTOVA_FTP_STALL  seconds a transfer may run below 1 KB/s before it fails (default 60); a
 #                      connection gets 30 s, or as long as this when that is less
 #   KESTOVA_FTP_LIMIT  seconds the whole run may take (default 3600)
@@ -269,11 +274,21 @@ if [ -z "$login" ]; then
     verdict 'Login failed.'
 fi
 
-# Anything but auto and off asks for the strict form.
+# Anything but auto and off asks for the strict form. Under auto the key, not a CA, vouches for
+# the server: a server whose key is recorded has shown that it does TLS, and is held to it.
 mode=${KESTOVA_FTP_TLS:-auto}
+key=${KESTOVA_FTP_KEY:-}
+certs=/dev/null
 case $mode in
 off) tls= ;;
-auto) tls='--ssl --insecure' ;;
+auto)
+    case $key in
+    '') tls='--ssl --insecure' certs=${KESTOVA_FTP_CERTS:-/dev/null} ;;
+    sha256//*[!A-Za-z0-9+/=]* | sha256//) refuse_script 'the recorded key is not a key' ;;
+    sha256//*) tls="--ssl-reqd --insecure --pinnedpubkey $key" ;;
+    *) refuse_script 'the recorded key is not a key' ;;
+    esac
+    ;;
 *) mode=require tls=--ssl-reqd ;;
 esac
 
@@ -304,13 +319,14 @@ command -v setpriv >/dev/null && die_with_us='setpriv --pdeathsig KILL'
 
 # One run of curl, its status in status. The location with the login and the password reaches
 # curl on its input, never on a command line; its account goes to the transcript through
-# account, and curl writes its own exit status after it (curl 7.75 and later).
+# account, and curl writes its own exit status after it (curl 7.75 and later), and the server's
+# chain, when there was TLS, to the certs file.
 run_curl() {
     # shellcheck disable=SC2086 # the words of the setpriv command
     $die_with_us curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
         --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
-        --speed-time "$stall" --max-time "$limit" --write-out '%{stderr}%{exitcode}\n' "$@" \
-        "$transfer" "$local" 2>&1 >/dev/null <<EOF | account >>"$transcript"
+        --speed-time "$stall" --max-time "$limit" --write-out '%{certs}%{stderr}%{exitcode}\n' \
+        "$@" "$transfer" "$local" 2>&1 >"$certs" <<EOF | account >>"$transcript"
 url = "$url"
 EOF
     status=$?
@@ -318,12 +334,12 @@ EOF
 
 # shellcheck disable=SC2086 # the TLS options are words
 run_curl $tls --ftp-pasv "$@"
-# With auto, a Post Office whose TLS breaks is reached as it was before: without it.
-if [ "$status" = 35 ] && [ "$mode" = auto ]; then
-    note 'TLS failed; without TLS next'
-    tls=
-    run_curl --ftp-pasv "$@"
-fi
+# A Post Office that took AUTH and whose TLS then broke is not tried again without TLS: someone
+# on the way could break it on purpose to read the password.
+case $status in
+35) note 'TLS failed after the server accepted it; no try without TLS' ;;
+64) note 'the server offers no TLS, which is required of it' ;;
+esac
 # A server that refuses passive mode gets a second try in active mode; nothing was sent yet.
 if [ "$status" = 13 ] || [ "$status" = 30 ]; then
     note 'passive mode refused; active mode next'
@@ -335,6 +351,10 @@ note "curl ended with status $status"
 
 case $status in
 0) verdict 'Transfer complete.' ;;
+90)
+    note "the Post Office ${host} showed a key other than the one recorded at the first contact"
+    verdict 'Key changed.'
+    ;;
 35 | 60 | 64 | 67) verdict 'Login failed.' ;;
 9 | 78) verdict 'File not found.' ;;
 6) verdict 'Unknown host.' ;;

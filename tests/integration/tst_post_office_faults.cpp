@@ -173,10 +173,14 @@ void TestPostOfficeFaults::faults_data()
     QTest::newRow("a flood of reply lines")
         << "flood" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
         << false << older << 0.0 << StalledBound;
-    // A Post Office that takes AUTH TLS and then breaks it is reached without TLS.
+    // A Post Office that takes AUTH TLS and then breaks it (someone on the way may do so on
+    // purpose) is a failed login, never a second try without TLS.
     QTest::newRow("TLS that breaks: Delete")
-        << "broken-tls" << int(Delete) << QStringList {} << QStringList {} << false << false
-        << none << 0.0 << PromptBound;
+        << "broken-tls" << int(Delete) << QStringList { "r #30", DeleteFailed } << r << false
+        << false << none << 0.0 << PromptBound;
+    QTest::newRow("TLS reset after 234: Download")
+        << "reset-tls" << int(Download) << QStringList { "r1 #30", DownloadFailed } << r1 << true
+        << false << older << 0.0 << PromptBound;
     // The disk fills while the clip named like the success arrives.
     QTest::newRow("local disk full in a download")
         << "local-full" << int(Download) << QStringList { "r1 #100", DownloadFailed } << r1 << true
@@ -215,8 +219,15 @@ void TestPostOfficeFaults::faults()
         atLeast <= seconds && seconds <= bound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     QCOMPARE(QFile::exists(t->gMailPath), messageKept);
     QCOMPARE(transaction.workingFiles(), transcripts);
-    for (const QString& transcript : transcripts)
+    for (const QString& transcript : transcripts) {
         QVERIFY(QFileInfo(t.file(transcript)).size() <= TranscriptBound);
+        const QByteArray account = readAll(t.file(transcript));
+        // After a broken TLS nothing goes on in clear: no login, and the reason is told.
+        if (fault.endsWith(u"-tls")) {
+            QVERIFY(!account.contains("> USER"));
+            QVERIFY(account.contains("zorvelftp.bat: TLS failed after the server accepted it"));
+        }
+    }
 
     // No part of a download stays: the target holds the whole clip or what it held before.
     if (downloaded) {

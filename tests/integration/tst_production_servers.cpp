@@ -6,12 +6,15 @@
 #include "core/mail_index.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
+#include "platform/nsoplay_location.h"
 #include "platform/process_setup.h"
+#include "platform/tls_trust.h"
 #include "playback/open_media.h"
 #include "postoffice/ftp_transfer.h"
 #include "tests/support/clips.h"
 #include "tests/support/player_control_support.h"
 #include "tests/support/post_office_support.h"
+#include "tests/support/pump.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -82,8 +85,15 @@ private Q_SLOTS:
     void httpNotFoundIsTheDeletedMessage();
     void redirectorKeepsNoPassword_data();
     void redirectorKeepsNoPassword();
+    void tlsForcedEndToEnd();
+    void changedKey();
+    void httpsClips_data();
+    void httpsClips();
+    void anonymousWithoutTls_data();
+    void anonymousWithoutTls();
 
 private:
+    TestPostOffice::Options tlsServer(const QString& server, const QString& certificate) const;
     TestPostOffice::Options serverWithClip(const QString& server) const;
     QByteArray clip() const { return readAll(m_clips->video()); }
 
@@ -91,22 +101,36 @@ private:
     QTemporaryDir m_certificates;
 };
 
+namespace {
+
+QString loginLocation(const TestPostOffice& office, const QString& name)
+{
+    return QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/%4")
+        .arg(office.options.user, office.options.password)
+        .arg(office.port())
+        .arg(name);
+}
+
+} // namespace
+
 void TestProductionServers::initTestCase()
 {
     setUpProcess();
     m_clips = std::make_unique<TestClips>();
     m_clips->video();
-    // A certificate for 127.0.0.1 that no trust store knows.
-    QProcess openssl;
-    openssl.setWorkingDirectory(m_certificates.path());
-    openssl.start(QStringLiteral("openssl"),
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-            QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem"),
-            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-            QStringLiteral("subjectAltName=IP:127.0.0.1") });
-    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+    // Two certificates for 127.0.0.1 that no trust store knows: the server's, and the one it
+    // shows later.
+    QVERIFY(makeTestCertificate(m_certificates.path(), QStringLiteral("cert")));
+    QVERIFY(makeTestCertificate(m_certificates.path(), QStringLiteral("second")));
+}
+
+TestPostOffice::Options TestProductionServers::tlsServer(
+    const QString& server, const QString& certificate) const
+{
+    TestPostOffice::Options options = serverWithClip(server);
+    options.tlsCertificate = m_certificates.filePath(certificate + QStringLiteral(".pem"));
+    options.tlsKey = m_certificates.filePath(certificate + QStringLiteral(".key"));
+    return options;
 }
 
 TestPostOffice::Options TestProductionServers::serverWithClip(const QString& server) const
@@ -260,10 +284,8 @@ void TestProductionServers::tls()
     QFETCH(FtpError, error);
     QFETCH(bool, encrypted);
     TestPostOffice::Options options = serverWithClip(QStringLiteral("vsftpd"));
-    if (serverTls) {
-        options.tlsCertificate = m_certificates.filePath(QStringLiteral("cert.pem"));
-        options.tlsKey = m_certificates.filePath(QStringLiteral("key.pem"));
-    }
+    if (serverTls)
+        options = tlsServer(QStringLiteral("vsftpd"), QStringLiteral("cert"));
     TestPostOffice office(options);
     REQUIRE_SERVER(office);
     PostOfficeRun t;
@@ -313,8 +335,16 @@ void TestProductionServers::streaming()
               .arg(name);
     const auto control = makeControl(20, false);
     QCOMPARE(openError(*control, location), found ? 0u : MediaNotFoundError);
-    if (found)
-        QVERIFY(control->length() > 4.9);
+    if (!found)
+        return;
+    QVERIFY(control->length() > 4.9);
+    // A seek is a ranged request of its own: playback goes on from there, to the end.
+    control->setPosition(3.0);
+    control->play();
+    QVERIFY(pumpUntil([&] { return control->position() > 3.2; }, 5000));
+    QVERIFY(control->position() < 4.5);
+    QVERIFY(pumpUntil([&] { return control->playState() != PlayState::Playing; }, 8000));
+    QVERIFY(control->position() > 4.9);
 }
 
 // A message whose clip the web server answers with 404 tells the recipient it was deleted.
@@ -363,6 +393,129 @@ void TestProductionServers::redirectorKeepsNoPassword()
             .toUtf8());
     QVERIFY(OpenMedia(*t));
     QVERIFY(t->oNSP().length() > 4.9);
+}
+
+// vsftpd that takes logins only over TLS: the real player streams the message's clip over TLS,
+// records the server's key, and the Transport Complete dialog settles the message under it.
+void TestProductionServers::tlsForcedEndToEnd()
+{
+    TestPostOffice::Options options = tlsServer(QStringLiteral("vsftpd"), QStringLiteral("cert"));
+    options.forceTls = true;
+    DialogTransaction transaction(clip(), options);
+    REQUIRE_SERVER(transaction.office);
+    PostOfficeRun& t = transaction.t;
+    t->services().player = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
+    t->gMediaPath
+        = m_clips->redirector(QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
+    QVERIFY(OpenMedia(*t));
+    QVERIFY(t->oNSP().length() > 4.9);
+    const QString server = tlsServerName(QStringLiteral("127.0.0.1"), transaction.office.port());
+    const QString key = publicKeyPin(readAll(options.tlsCertificate));
+    QCOMPARE(t.registry->values.value(tlsKeySetting(server)), key);
+
+    transaction.pressOK(DialogTransaction::Delete);
+    QCOMPARE(transaction.shown(), QStringList());
+    QCOMPARE(transaction.controlFiles().size(), 1);
+    QCOMPARE(t.registry->values.value(tlsKeySetting(server)), key);
+}
+
+// The Post Office shows a second certificate after a first contact: the stream and the transfer
+// both refuse it, naming the server; once the user trusts the new key (the setting emptied, as
+// the configuration panel does), the next transfer records it and succeeds.
+void TestProductionServers::changedKey()
+{
+    TestPostOffice first(tlsServer(QStringLiteral("vsftpd"), QStringLiteral("cert")));
+    REQUIRE_SERVER(first);
+    PostOfficeRun t;
+    t.useRealBatchFile();
+    const QString local = t.file(QStringLiteral("zorvel.tmp"));
+    writeAll(local, "DEL: NO\r\n");
+    QVERIFY(FtpSend(*t, configFor(first), local, QStringLiteral("R.KT1")));
+    const QString firstKey
+        = t.registry->values.value(tlsKeySetting(tlsServerName(QStringLiteral("127.0.0.1"), first.port())));
+    QCOMPARE(firstKey, publicKeyPin(readAll(first.options.tlsCertificate)));
+    first.stop();
+
+    // The same Post Office, now with another certificate (it listens on a port of its own).
+    TestPostOffice changed(tlsServer(QStringLiteral("vsftpd"), QStringLiteral("second")));
+    REQUIRE_SERVER(changed);
+    const QString server = tlsServerName(QStringLiteral("127.0.0.1"), changed.port());
+    t.registry->values[tlsKeySetting(server)] = firstKey;
+    const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
+    QCOMPARE(openError(*control, loginLocation(changed, QStringLiteral("clip.asf"))),
+        MediaUnplayableError);
+    QVERIFY(!FtpSend(*t, configFor(changed), local, QStringLiteral("R.KT1")));
+    QCOMPARE(t.dialogs->messages.value(0).text,
+        FtpKeyChangedMessage(server, t.file(QStringLiteral("Zorvel.r"))));
+    QVERIFY(readAll(t.file(QStringLiteral("Zorvel.r"))).contains("\nKey changed.\n"));
+    QVERIFY(!QFile::exists(changed.kt1Dir() + QStringLiteral("/R.KT1")));
+    QCOMPARE(t.registry->values.value(tlsKeySetting(server)), firstKey);
+
+    t.registry->values[tlsKeySetting(server)] = QString();
+    QVERIFY(FtpSend(*t, configFor(changed), local, QStringLiteral("R.KT1")));
+    QCOMPARE(t.registry->values.value(tlsKeySetting(server)),
+        publicKeyPin(readAll(changed.options.tlsCertificate)));
+    QCOMPARE(openError(*control, loginLocation(changed, QStringLiteral("clip.asf"))), 0u);
+}
+
+void TestProductionServers::httpsClips_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::uint32_t>("error");
+    QTest::newRow("self-signed: refused") << false << "clip.asf" << MediaUnplayableError;
+    QTest::newRow("in a CA bundle of our own: played") << true << "clip.asf" << 0u;
+    QTest::newRow("in a CA bundle of our own: missing")
+        << true << "gone.asf" << MediaNotFoundError;
+}
+
+// nginx over https: the engine checks the certificate, as the existence check does.
+void TestProductionServers::httpsClips()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QString, name);
+    QFETCH(std::uint32_t, error);
+    TestPostOffice office(tlsServer(QStringLiteral("nginx"), QStringLiteral("cert")));
+    REQUIRE_SERVER(office);
+    // A bundle of the system's CAs and the server's certificate.
+    const QString bundle = m_certificates.filePath(QStringLiteral("bundle.pem"));
+    writeAll(bundle, readAll(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"))
+            + readAll(office.options.tlsCertificate));
+    if (trusted)
+        qputenv("SSL_CERT_FILE", QFile::encodeName(bundle));
+    const auto untrust = qScopeGuard([] { qunsetenv("SSL_CERT_FILE"); });
+    const auto control = makeControl(20, false);
+    QCOMPARE(openError(*control,
+                 QStringLiteral("https://127.0.0.1:%1/mailhost/%2").arg(office.port()).arg(name)),
+        error);
+    if (!error)
+        QVERIFY(control->length() > 4.9);
+}
+
+void TestProductionServers::anonymousWithoutTls_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<std::uint32_t>("error");
+    QTest::newRow("auto: read in clear") << "auto" << 0u;
+    QTest::newRow("require: refused") << "require" << MediaUnplayableError;
+}
+
+// vsftpd refuses TLS to anonymous logins: an anonymous location, which has no secret, is still
+// read under auto, never under require.
+void TestProductionServers::anonymousWithoutTls()
+{
+    QFETCH(QString, rule);
+    QFETCH(std::uint32_t, error);
+    TestPostOffice::Options options = tlsServer(QStringLiteral("vsftpd"), QStringLiteral("cert"));
+    options.anonymous = true;
+    TestPostOffice office(options);
+    REQUIRE_SERVER(office);
+    PostOfficeRun t;
+    t.registry->values[settings::FtpTls] = rule;
+    const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
+    QCOMPARE(openError(*control,
+                 QStringLiteral("ftp://127.0.0.1:%1/mailhost/clip.asf").arg(office.port())),
+        error);
 }
 
 QTEST_MAIN(TestProductionServers)

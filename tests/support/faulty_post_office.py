@@ -24,6 +24,7 @@ FAULT is one of:
                         new window title, a cleared screen, BEL, DEL and a C1 control
     endless[=SIZE]      a download never ends: data as fast as the client takes it; SIZE is
                         answered with SIZE, or refused (502) without one
+    reset-tls           AUTH TLS is taken, and the connection is reset at the client's hello
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
 closes.
@@ -172,6 +173,15 @@ def faulty_handler(fault, argument):
                     0.2, lambda: self.push("this is not a TLS handshake\r\n" * 8))
 
             handler.ftp_AUTH = broken
+            handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
+                perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
+        elif fault == "reset-tls":
+            def taken(self, line):
+                self.respond("234 AUTH TLS successful.")
+                # What comes next is the client's hello: the connection goes with a reset.
+                self.handle_read = lambda: reset(self)
+
+            handler.ftp_AUTH = taken
             handler.proto_cmds = dict(handler.proto_cmds, AUTH=dict(
                 perm=None, auth=False, arg=True, help="Syntax: AUTH <SP> TLS|SSL."))
         elif fault == "flood":

@@ -3,14 +3,17 @@
 nginx over HTTP, each started in the foreground on 127.0.0.1 with a config of its own.
 
     ftp_servers.py --server NAME --home DIR --config-dir DIR [--mailhost NAME]
-                   [--clip FILE[=REMOTE]]... [--no-passive] [--tls CERT,KEY]
+                   [--clip FILE[=REMOTE]]... [--no-passive] [--tls CERT,KEY [--force-tls]]
+                   [--anonymous]
 
 Prepares DIR like post_office.py (DIR/MAILHOST/kt1 and the clips), hands it to the login user of
 tools/ci/test-servers.sh, writes the server's config into the config folder, starts the server
 on a free port and prints "PORT DIR" once it answers, or "0 REASON" when it cannot run here. It
 stops the server by its process id when its standard input closes. vsftpd, which the setup
 script installs, is found on the PATH; the others in the cache folder the script unpacked them
-to (KESTOVA_SERVER_CACHE).
+to (KESTOVA_SERVER_CACHE). With --tls, vsftpd offers explicit TLS (--force-tls: logins and data
+only over TLS) and nginx serves https; with --anonymous, vsftpd lets anonymous logins read the
+home, without TLS.
 """
 import argparse
 import grp
@@ -77,8 +80,15 @@ def vsftpd(args, port, config):
     }
     if args.tls:
         cert, key = args.tls.split(",")
+        forced = "YES" if args.force_tls else "NO"
         lines.update({"ssl_enable": "YES", "rsa_cert_file": cert, "rsa_private_key_file": key,
-                      "force_local_logins_ssl": "NO", "force_local_data_ssl": "NO"})
+                      "force_local_logins_ssl": forced, "force_local_data_ssl": forced})
+    if args.anonymous:
+        # Anonymous logins read the home; TLS is refused to them, as vsftpd does by default.
+        lines.update({"anonymous_enable": "YES", "anon_root": args.home, "no_anon_password": "YES",
+                      "allow_anon_ssl": "NO"})
+        for folder, _, _ in os.walk(args.home):
+            os.chmod(folder, 0o755)
     path = os.path.join(config, "vsftpd.conf")
     with open(path, "w") as out:
         out.writelines(f"{key}={value}\n" for key, value in lines.items())
@@ -137,6 +147,10 @@ def nginx(args, port, config, cache):
     temp = os.path.join(config, "temp")
     os.makedirs(temp, exist_ok=True)
     path = os.path.join(config, "nginx.conf")
+    tls = ""
+    if args.tls:
+        cert, key = args.tls.split(",")
+        tls = f" ssl;\n        ssl_certificate {cert};\n        ssl_certificate_key {key}"
     with open(path, "w") as out:
         out.write(f"""daemon off;
 master_process off;
@@ -152,7 +166,7 @@ http {{
     scgi_temp_path {temp}/scgi;
     types {{ video/x-ms-asf asf; }}
     server {{
-        listen 127.0.0.1:{port};
+        listen 127.0.0.1:{port}{tls};
         root {args.home};
     }}
 }}
@@ -191,6 +205,8 @@ def main():
     parser.add_argument("--clip", action="append", default=[])
     parser.add_argument("--no-passive", action="store_true")
     parser.add_argument("--tls")
+    parser.add_argument("--force-tls", action="store_true")
+    parser.add_argument("--anonymous", action="store_true")
     args = parser.parse_args()
     cache = os.environ.get("KESTOVA_SERVER_CACHE", "")
     os.makedirs(args.config_dir, exist_ok=True)

@@ -4,12 +4,14 @@
 
 namespace kestova::test {
 
-std::unique_ptr<MpvPlayerControl> makeControl(double openTimeout, bool video)
+std::unique_ptr<MpvPlayerControl> makeControl(
+    double openTimeout, bool video, std::shared_ptr<TlsTrust> trust)
 {
     MpvControlSettings settings;
     settings.openTimeout = openTimeout;
     settings.networkTimeout = 5;
     settings.video = video;
+    settings.trust = std::move(trust);
     return std::make_unique<MpvPlayerControl>(settings);
 }
 

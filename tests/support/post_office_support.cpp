@@ -249,6 +249,10 @@ TestPostOffice::TestPostOffice(const Options& chosen)
             args << QStringLiteral("--no-passive");
         if (!options.tlsCertificate.isEmpty())
             args << QStringLiteral("--tls") << options.tlsCertificate + u',' + options.tlsKey;
+        if (options.forceTls)
+            args << QStringLiteral("--force-tls");
+        if (options.anonymous)
+            args << QStringLiteral("--anonymous");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KESTOVA_SERVER_CACHE"),
             QStringLiteral(KESTOVA_SOURCE_DIR "/.cache/test-servers"));
@@ -267,6 +271,7 @@ TestPostOffice::TestPostOffice(const Options& chosen)
         args << QStringLiteral("--fault") << options.fault;
     else if (!options.commandLog.isEmpty())
         args << QStringLiteral("--command-log") << options.commandLog;
+
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start(QStringLiteral("/usr/bin/python3"), args);
     while (m_server.waitForReadyRead(20000) && !m_server.canReadLine()) { }
@@ -298,6 +303,20 @@ QString TestPostOffice::host() const
 QString TestPostOffice::mailHostDir() const
 {
     return options.mailHost.isEmpty() ? home() : home() + QLatin1Char('/') + options.mailHost;
+}
+
+bool makeTestCertificate(const QString& dir, const QString& name)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir);
+    openssl.start(QStringLiteral("openssl"),
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+            name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
+            QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+            QStringLiteral("subjectAltName=IP:127.0.0.1") });
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
 }
 
 QByteArray readAll(const QString& path)

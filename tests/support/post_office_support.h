@@ -128,6 +128,10 @@ public:
         // The certificate and key files of a server that offers TLS.
         QString tlsCertificate;
         QString tlsKey;
+        // vsftpd takes logins and data only over TLS (force_local_logins_ssl).
+        bool forceTls = false;
+        // vsftpd lets anonymous logins read the home, and refuses them TLS (allow_anon_ssl=NO).
+        bool anonymous = false;
     };
     // The login of the production servers, made by tools/ci/test-servers.sh.
     static Options ServerUser(const QString& server);
@@ -187,6 +191,9 @@ private:
     TestPostOffice::Options withClip(
         const QByteArray& clip, TestPostOffice::Options options, const QString& clipName);
 };
+
+// A certificate and key for 127.0.0.1 that no trust store knows, NAME.pem and NAME.key in `dir`.
+bool makeTestCertificate(const QString& dir, const QString& name);
 
 // Reads a whole file; empty when it does not exist.
 QByteArray readAll(const QString& path);

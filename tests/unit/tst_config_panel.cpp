@@ -95,6 +95,7 @@ private Q_SLOTS:
     void okStoresTheSettings();
     void okThatTheStoreRefusesIsReported();
     void savedSettingsReachALaterRun();
+    void trustNewKeyForgetsTheTypedHostsKey();
 };
 
 void TestConfigPanel::captions()
@@ -341,6 +342,32 @@ void TestConfigPanel::okThatTheStoreRefusesIsReported()
     for (const QString& name : { settings::FtpHost, settings::FtpLogin, settings::FtpPassword,
              settings::FtpHostAccessPassword, settings::FtpMailHost })
         QCOMPARE(t.registry->values.value(name), before.value(name));
+}
+
+// The key of the Post Office that the Host box names (its port included) is forgotten; the
+// other settings and another server's key stay.
+void TestConfigPanel::trustNewKeyForgetsTheTypedHostsKey()
+{
+    PostOfficeRun t;
+    prepare(t);
+    t.registry->values[QStringLiteral("FtpKey post.example:2121")] = QStringLiteral("sha256//old=");
+    t.registry->values[QStringLiteral("FtpKey post.example:21")] = QStringLiteral("sha256//other=");
+    const QMap<QString, QString> before = t.registry->values;
+    Shown shown(t);
+    shown.panel.openForEditing();
+    QVERIFY(shown.panel.cmdTrustKey()->isVisible());
+    shown.panel.txtFTPHost()->setText(QStringLiteral("Post.Example 2121"));
+    shown.panel.cmdTrustKey()->click();
+
+    QCOMPARE(t.registry->values.value(QStringLiteral("FtpKey post.example:2121")), QString());
+    QMap<QString, QString> others = t.registry->values;
+    others.remove(QStringLiteral("FtpKey post.example:2121"));
+    QMap<QString, QString> othersBefore = before;
+    othersBefore.remove(QStringLiteral("FtpKey post.example:2121"));
+    QCOMPARE(others, othersBefore);
+    QCOMPARE(t.dialogs->messages.value(0).text,
+        FraFTPHost::KeyForgottenText(QStringLiteral("post.example:2121")));
+    QVERIFY(shown.panel.isVisible());
 }
 
 void TestConfigPanel::savedSettingsReachALaterRun()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void tlsMode();
     void downloadBound_data();
     void downloadBound();
+    void postOfficeServer_data();
+    void postOfficeServer();
     void messages_data();
     void messages();
 
@@ -231,6 +233,9 @@ void TestFtpScripts::classify_data()
     QTest::newRow("login failed") << pad + "Login failed.\n" << FtpLoginFailed;
     QTest::newRow("file not found") << pad + "File not found.\n" << FtpFileNotFound;
     QTest::newRow("invalid command") << pad + "Invalid command.\n" << FtpInvalidCommand;
+    QTest::newRow("key changed") << pad + "Key changed.\n" << FtpKeyChanged;
+    QTest::newRow("key changed in a server's reply")
+        << pad + "< 530 Key changed.\nTransfer complete.\n" << FtpSuccess;
     QTest::newRow("login failed beats success") << pad + "Transfer complete.\nLogin failed.\n"
                                                 << FtpLoginFailed;
     QTest::newRow("success before login failed") << pad + "Login failed.\nTransfer complete.\n"
@@ -292,6 +297,27 @@ void TestFtpScripts::tlsMode_data()
                         << "require";
     QTest::newRow("padded") << " off"
                             << "require";
+}
+
+void TestFtpScripts::postOfficeServer_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("name alone") << "Post.Example" << "post.example:21";
+    QTest::newRow("port") << "post.example 2121" << "post.example:2121";
+    QTest::newRow("service") << "post.example ftp" << "post.example:21";
+    QTest::newRow("blanks") << "  post.example   990 " << "post.example:990";
+    QTest::newRow("IPv6") << "::1 2121" << "::1:2121";
+    QTest::newRow("IPv6 in brackets") << "[::1]" << "::1:21";
+}
+
+// The server whose key the settings record: the batch file's host and port, as the Host names
+// them, so that the transfers and the streams of one Post Office share one key.
+void TestFtpScripts::postOfficeServer()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, server);
+    QCOMPARE(tlsServerOfHost(host), server);
 }
 
 void TestFtpScripts::tlsMode()
@@ -378,7 +404,11 @@ void TestFtpScripts::sendSucceeds()
     QCOMPARE(start.script,
         SendScript(settings, t.dir(), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1"))
             .text);
-    QCOMPARE(start.environment, QStringList { QStringLiteral("KESTOVA_FTP_TLS=auto") });
+    // A first contact under auto: the batch file is told where the server's chain goes.
+    QCOMPARE(start.environment,
+        QStringList({ QStringLiteral("KESTOVA_FTP_TLS=auto"),
+            QStringLiteral("KESTOVA_FTP_CERTS=") + t.file(QStringLiteral("Zorvel.k")) }));
+    QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.k"))));
     QCOMPARE(start.scriptPermissions,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
             | QFileDevice::WriteUser);
