@@ -29,6 +29,9 @@ public:
     bool gIsStream = false;
     bool gBannerMode = false;
     bool monitorRunning = false;
+    // Set when an error message has been shown on the way to the end: the program then ends
+    // with status 1, so that scripts and file managers can tell.
+    bool endsOnError = false;
     // The player window once start-up has bound it, as playback sees it.
     PlayerView* gPlayerWindow = nullptr;
 
