@@ -348,9 +348,62 @@ def stacking_order():
     return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
 
 
+def title_bar_ink(window):
+    """Which columns of a window's title bar, as the window manager drew it, carry ink: a pixel
+    far from the commonest colour of its row."""
+    left, top, width, _ = frame_rectangle(window)
+    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                        window_property(window, "_NET_FRAME_EXTENTS"))
+    bar = int(extents.group(3)) if extents else 0
+    check(bar > 6, f"window {window} has no title bar")
+    grabber = ScreenGrabber()
+    try:
+        rows = grabber.grab(left, top + 3, width, bar - 6)
+    finally:
+        grabber.close()
+
+    def grey(pixel):
+        return ((pixel >> 16 & 255) * 3 + (pixel >> 8 & 255) * 6 + (pixel & 255)) // 10
+    ink = [False] * width
+    for row in rows:
+        levels = [grey(pixel) for pixel in row]
+        background = sorted(levels)[len(levels) // 2]
+        for x, level in enumerate(levels):
+            ink[x] = ink[x] or abs(level - background) > 60
+    return ink
+
+
+def check_title_shown_whole(window, title):
+    """The window manager shows the window's whole title, not a shortened one: the ink of the
+    title as drawn on a wide window of another program, which shows it whole, is found in the
+    window's title bar."""
+    reference = subprocess.Popen(["xmessage", "-title", title, "-geometry", "900x60+10+10", "x"],
+                                 stderr=subprocess.DEVNULL)
+    try:
+        wide = wait_for("the reference window", lambda: [
+            w for w in x11("xdotool", "search", "--name", f"^{re.escape(title)}$").split()
+            if w != window and frame_rectangle(w)[2] > 800])[0]
+        time.sleep(0.5)
+        profile = title_bar_ink(wide)
+    finally:
+        reference.kill()
+        reference.wait()
+    # The middle of the wide title bar holds the title alone, neither the icon nor a button.
+    middle = [x for x in range(100, len(profile) - 150) if profile[x]]
+    check(middle, "the reference title shows no text")
+    template = profile[middle[0]:middle[-1] + 1]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+    time.sleep(0.3)
+    actual = title_bar_ink(window)
+    best = max((sum(a == b for a, b in zip(actual[at:], template)) / len(template)
+                for at in range(max(1, len(actual) - len(template) + 1))), default=0)
+    check(best >= 0.95, f"the title {title!r} is shortened in its title bar "
+          f"({len(actual)} px wide for a title of {len(template)} px; best match {best:.0%})")
+
+
 def check_message_above_banner(player, banner_size):
-    """The open message box lies above the always-on-top banner, and a real click on its OK
-    reaches it."""
+    """The open message box lies above the always-on-top banner, shows its title whole, and a
+    real click on its OK reaches it."""
     title, _ = player.message_box(timeout=60)
     order = stacking_order()
 
@@ -362,6 +415,7 @@ def check_message_above_banner(player, banner_size):
     boxes = [w for w in managed(title) if w not in banner]
     check(banner and boxes and order.index(boxes[0]) > order.index(banner[0]),
           f"the message box {boxes} is not above the banner {banner} (stacking {order})")
+    check_title_shown_whole(str(boxes[0]), title)
     box = player.find("msgBox")
     ok = [node for node in accessible_nodes(box) if node.getRoleName() == "push button"][0]
     extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -389,7 +443,8 @@ def failure_above_banner(scenario):
     scenario.screenshot("first-failure")
     check_message_above_banner(player, banner_size)
     check_message_above_banner(player, banner_size)
-    check(player.wait_exit(30) == 0, "the program did not end cleanly")
+    status = player.wait_exit(30)
+    check(status == 1, f"the run ended on a failure message with status {status}, not 1")
     check(office.control_files() == [], "a control file arrived despite the refused login")
 
 
