@@ -8,6 +8,7 @@
 #include "platform/private_files.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "postoffice/download_progress.h"
 
 #include <QCursor>
 #include <QFile>
@@ -76,7 +77,8 @@ QStringList batchEnvironment(Run& run)
 // Runs the batch file on a script and judges its transcript. A refused script never reaches it:
 // the transcript then holds the refusal. An error on the way passes to the caller, without the
 // script.
-FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
+FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
+    const std::function<void()>& eachWait)
 {
     if (!script.refusal.isEmpty()) {
         writeScript(files.transcript, script.refusal);
@@ -90,7 +92,7 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
         createPrivateFile(files.transcript);
         writeScript(files.script, script.text);
         const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
-            { files.script, files.transcript }, 0, environment);
+            { files.script, files.transcript }, 0, environment, eachWait);
         const QByteArray transcript = readTranscript(files.transcript);
         QFile::remove(files.script);
         return ran ? ClassifyTranscript(transcript) : FtpNotStarted;
@@ -100,12 +102,13 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script)
     }
 }
 
-bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script)
+bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script,
+    const std::function<void()>& eachWait = {})
 {
     showHourglass();
     QFile::remove(files.script);
     QFile::remove(files.transcript);
-    const FtpError outcome = runScript(run, files, script);
+    const FtpError outcome = runScript(run, files, script, eachWait);
     const bool result = outcome == FtpSuccess;
     if (result) {
         run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
@@ -124,7 +127,8 @@ bool transfer(Run& run, const WorkingFiles& files, const FtpScript& script)
 } // namespace
 
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
-    std::int16_t showWindow, const QStringList& environment)
+    std::int16_t showWindow, const QStringList& environment,
+    const std::function<void()>& eachWait)
 {
     try {
         const std::unique_ptr<RunningProcess> process
@@ -133,6 +137,8 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
              result = process->wait(100)) {
             if (result < 0)
                 return false;
+            if (eachWait)
+                eachWait();
             doEvents();
         }
         return true;
@@ -151,7 +157,9 @@ bool FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = receiveFiles(run);
-    return transfer(run, files, ReceiveScript(config, run.workDir(), localPath, remoteName));
+    DownloadProgress progress(run, files.transcript, localPath);
+    return transfer(run, files, ReceiveScript(config, run.workDir(), localPath, remoteName),
+        [&progress] { progress.update(); });
 }
 
 } // namespace kestova

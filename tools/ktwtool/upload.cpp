@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <cstdio>
 #include <unistd.h>
@@ -67,23 +68,60 @@ QString explain(FtpError error, const FtpConfig& config, const QByteArray& trans
     return reply.isEmpty() ? why : why + QStringLiteral(" (the server said: %1)").arg(reply);
 }
 
-// How far the client has read the clip: the offset of a descriptor open on it in any process
-// of the batch file's family.
+// Where a link of /proc points, as the kernel wrote it ("socket:[INODE]" for a socket).
+QByteArray linkOf(const QString& path)
+{
+    char target[256];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length > 0 ? QByteArray(target, length) : QByteArray();
+}
+
+// The bytes still queued for sending in the TCP sockets among `inodes`, from a process's view of
+// the socket tables (/proc/PID/net/tcp and tcp6: "tx_queue:rx_queue" in hex, then the inode).
+qint64 queuedForSending(pid_t pid, const QSet<QByteArray>& inodes)
+{
+    qint64 queued = 0;
+    for (const char* table : { "tcp", "tcp6" }) {
+        QFile file(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QLatin1String(table)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the header
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() > 9 && inodes.contains(fields[9]))
+                queued += fields[4].left(fields[4].indexOf(':')).toLongLong(nullptr, 16);
+        }
+    }
+    return queued;
+}
+
+// What the Post Office has received of the clip: how far the client has read it (the offset of
+// a descriptor open on it in any process of the batch file's family) less what still waits in
+// the client's sockets, unsent or unacknowledged.
 qint64 bytesSent(pid_t root, const QString& clip)
 {
-    qint64 sent = -1;
+    qint64 read = -1;
+    qint64 queued = 0;
     for (const pid_t pid : descendants(root)) {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        QSet<QByteArray> sockets;
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            const QByteArray link = linkOf(fds + '/' + fd);
+            if (link.startsWith("socket:[") && link.endsWith(']')) {
+                sockets.insert(link.mid(8).chopped(1));
+                continue;
+            }
             if (QFileInfo(fds + '/' + fd).symLinkTarget() != clip)
                 continue;
             QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
             // fdinfo's first line is "pos:\tOFFSET".
             if (info.open(QIODevice::ReadOnly))
-                sent = std::max(sent, info.readLine().mid(4).trimmed().toLongLong());
+                read = std::max(read, info.readLine().mid(4).trimmed().toLongLong());
         }
+        if (!sockets.isEmpty())
+            queued += queuedForSending(pid, sockets);
     }
-    return sent;
+    return read < 0 ? read : std::max<qint64>(0, read - queued);
 }
 
 // Tells the progress on standard error: one line rewritten in place on a terminal, a line at
