@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The dialogs and windows as a person meets them under a window manager: Enter in the
+"""The dialogs and windows as a person meets them under a window manager: the buttons' tooltips
+and keys, Esc on About, the size menu opened by its key at its button, Enter in the
 configuration panel and on the options does nothing, disabled boxes stay legible, the framed
 windows stand centred frame and all, the Upgrade window's texts fit their boxes, the video window
 outlives Alt+F4 and cannot be moved, a typed missing file in the Open dialog is refused with the
-program's own message and sound, and a failure message stands above the transfer banner."""
+program's own message and sound, and a failure message stands above the transfer banner with
+its title shown whole."""
 import ctypes
 import ctypes.util
 import os
@@ -227,6 +229,75 @@ def about_and_upgrade(scenario):
     wait_for("About to close", lambda: not player.exists("frmAbout"))
     check(player.exists("frmAboutKTW"), "OK on About closed the Upgrade window too")
     check(player.running(), "the program ended")
+
+
+def tooltip_shown(player):
+    """The text of the tooltip that shows, if one does."""
+    app = player.application()
+    for node in accessible_nodes(app) if app else ():
+        try:
+            if node.getRoleName() == "tool tip" and node.getState().contains(pyatspi.STATE_SHOWING):
+                return node.name
+        except Exception:
+            continue
+    return None
+
+
+def visible_windows(player):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.process.pid)],
+                           capture_output=True, text=True).stdout.split()
+    return set(found)
+
+
+def window_rectangle(window):
+    geometry = x11("xwininfo", "-id", window)
+    return tuple(int(re.search(pattern, geometry).group(1)) for pattern in (
+        r"Absolute upper-left X:\s+(-?\d+)", r"Absolute upper-left Y:\s+(-?\d+)",
+        r"Width:\s+(\d+)", r"Height:\s+(\d+)"))
+
+
+def keys_and_tooltips(scenario):
+    """A pointer resting on a picture button shows its action and key; the slider is named
+    Position; Z opens the size menu at its button wherever the pointer is; Esc closes About as
+    its OK does."""
+    player = scenario.start(make_clip(scenario.root / "clip.asf", seconds=30))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    check(player.find("hs").name == "Position", f"the slider is named {player.find('hs').name!r}")
+    tips = [("gp(0)", "Play from start (Home)"), ("gp(2)", "Pause (Space)"),
+            ("gp(3)", "Picture size (Z)"), ("gp(4)", "Quit (Esc)"), ("gp(5)", "About (F1)")]
+    for button, tip in tips:
+        left, top, width, height = player.extents(button)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(left + width // 2),
+                        str(top + height // 2)], check=True)
+        shown = wait_for(f"the tooltip of {button}", lambda: tooltip_shown(player) == tip and tip,
+                         timeout=10)
+        check(shown == tip, f"{button}: tooltip {shown!r}")
+    scenario.screenshot("tooltip")
+
+    # The menu is a window of its own, outside the accessible tree: it is the window that the
+    # key brings up.
+    subprocess.run(["xdotool", "mousemove", "--sync", "20", "20"], check=True)
+    before = visible_windows(player)
+    player.key("z")
+    menu_window = wait_for("the size menu", lambda: list(visible_windows(player) - before))[0]
+    menu = window_rectangle(menu_window)
+    scenario.screenshot("size-menu")
+    button = player.extents("gp(3)")
+    below, above = button[1] + button[3], button[1] - menu[3]
+    check(abs(menu[0] - button[0]) <= 2 and min(abs(menu[1] - below), abs(menu[1] - above)) <= 2,
+          f"the size menu opened at {menu}, not at its button {button}")
+    player.key("Escape")
+    wait_for("the size menu to close", lambda: menu_window not in visible_windows(player))
+    check(player.running(), "Esc on the menu ended the program")
+
+    player.key("F1")
+    player.find("frmAbout")
+    player.key("Escape")
+    wait_for("About to close on Esc", lambda: not player.exists("frmAbout"))
+    time.sleep(0.5)
+    check(player.running(), "Esc on About ended the program")
+    player.click("gp(4)")
+    check(player.wait_exit(30) == 0, "Quit did not end the program")
 
 
 def nothing_carried_out(player, office, message, what):
@@ -503,6 +574,7 @@ def open_animation_painted(scenario):
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
+        ("keys-and-tooltips", keys_and_tooltips),
         ("enter-in-the-dialog", enter_in_the_dialog),
         ("video-window-stays", video_window_stays),
         ("missing-file-in-open-dialog", missing_file_in_open_dialog),
