@@ -65,8 +65,8 @@ const char* const ButtonTips[] = {
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "About (F1)"),
 };
 
-// The keys of the window and the buttons whose commands they run; Space is the play/pause
-// toggle and goes to whichever of its two buttons shows.
+// The keys of the window and the buttons whose commands they run; Space, the play/pause toggle,
+// runs a command of no button.
 int buttonOfKey(int key)
 {
     switch (key) {
