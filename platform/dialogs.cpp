@@ -40,8 +40,8 @@ static bool anyWindowOnTop()
 
 // The width a window needs for the window manager to show `title` whole in its title bar: the
 // title in the bold face that title bars use, beside the room of the frame's icon and buttons.
-// The application's font is at least as large as a title bar's, so the measure errs wide.
-int TitleBarWidth(const QString& title, const QFont& font)
+// Title bars commonly use a smaller face than the application's, so the measure errs wide.
+static int titleBarWidth(const QString& title, const QFont& font)
 {
     QFont bold = font;
     bold.setBold(true);
@@ -57,7 +57,7 @@ static void widenForTitle(QMessageBox& box)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int width = TitleBarWidth(box.windowTitle(), box.font());
+    const int width = titleBarWidth(box.windowTitle(), box.font());
     const QMargins margins = grid->contentsMargins();
     grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0,
                       QSizePolicy::Minimum, QSizePolicy::Fixed),

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-class QFont;
 class QMenu;
 class QAction;
 class QWidget;
@@ -47,10 +46,6 @@ public:
     std::optional<QString> saveFile(const QString& initialDir, const QString& fileName) override;
     QAction* popupMenu(QMenu* menu, const QPoint& globalPos) override;
 };
-
-// The width in pixels that a window needs for its whole `title` in a window manager's title bar,
-// measured in `font` made bold, with room for the frame's icon and buttons.
-int TitleBarWidth(const QString& title, const QFont& font);
 
 // Turns a filter of the form "Description|pattern|Description|pattern" into Qt's form.
 QString qtFilter(const QString& filter);
