@@ -66,6 +66,8 @@ int main(int argc, char* argv[])
     DesktopServices desktop(run);
     run.oNSP().setStateListener(
         [&desktop](PlayState state) { desktop.playStateChanged(static_cast<int>(state)); });
+    run.progressListener
+        = [&desktop](std::optional<double> fraction) { desktop.transferProgress(fraction); };
     run.services().programExit = std::make_unique<ProcessExit>([&run, &desktop] {
         desktop.release();
         run.services().player.reset();

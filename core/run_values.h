@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace kestova {
 
 class PlayerView;
@@ -29,6 +32,12 @@ public:
     bool gIsStream = false;
     bool gBannerMode = false;
     bool monitorRunning = false;
+    // Set when an error message has been shown on the way to the end: the program then ends
+    // with status 1, so that scripts and file managers can tell.
+    bool endsOnError = false;
+    // Told how far a transfer has got (0 to 1), and nothing once none runs: the desktop's
+    // launcher entry, which the program sets.
+    std::function<void(std::optional<double>)> progressListener;
     // The player window once start-up has bound it, as playback sees it.
     PlayerView* gPlayerWindow = nullptr;
 

@@ -8,6 +8,7 @@ DesktopServices::DesktopServices(Run& run, const QDBusConnection& bus)
     : m_run(run)
     , m_screenSaver(bus)
     , m_mpris(run, bus)
+    , m_launcher(bus, QStringLiteral("com.halcyra.KestovaMailPlayer"))
 {
     m_apply.setSingleShot(true);
     m_apply.setInterval(0);

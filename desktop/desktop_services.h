@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/launcher_entry.h"
 #include "desktop/mpris.h"
 #include "desktop/screen_saver.h"
 
@@ -11,15 +12,16 @@ namespace kestova {
 
 class Run;
 
-// What the program offers the desktop while it runs: the media controls (MPRIS) and the
-// screen saver kept off while a clip with a picture plays. Both follow the play state of the
-// run's control, which the program tells them of.
+// What the program offers the desktop while it runs: the media controls (MPRIS), the screen
+// saver kept off while a clip with a picture plays, both following the play state of the run's
+// control, which the program tells them of; and a transfer's progress on the launcher entry.
 class DesktopServices final : public QObject {
     Q_OBJECT
 public:
     explicit DesktopServices(Run& run, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     void playStateChanged(int state);
+    void transferProgress(std::optional<double> fraction) { m_launcher.setProgress(fraction); }
     // At the end of the program: the screen saver is let go before the program goes.
     void release();
 
@@ -33,6 +35,7 @@ private:
     QTimer m_apply;
     ScreenSaverInhibitor m_screenSaver;
     Mpris m_mpris;
+    LauncherEntry m_launcher;
 };
 
 } // namespace kestova

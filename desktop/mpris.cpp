@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
+#include "playback/commands.h"
 #include "ui/frm_zorvel.h"
 
 #include <QDBusMessage>
@@ -19,9 +20,13 @@ namespace {
 const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-constexpr int PlayButton = 1;
-constexpr int PauseButton = 2;
+constexpr int Stopped = 0;
 constexpr int Playing = 2;
+
+int command(PlayerCommand command)
+{
+    return static_cast<int>(command);
+}
 
 } // namespace
 
@@ -104,21 +109,23 @@ bool Mpris::canControlPlayback() const
     return m_run.gPlayerWindow != nullptr;
 }
 
+// A stopped player starts from the start, as the play-from-start button does.
 void Mpris::play()
 {
     if (m_state != Playing)
-        runButtonCommand(PlayButton);
+        runButtonCommand(
+            command(m_state == Stopped ? PlayerCommand::PlayFromStart : PlayerCommand::PlayOn));
 }
 
 void Mpris::pause()
 {
     if (m_state == Playing)
-        runButtonCommand(PauseButton);
+        runButtonCommand(command(PlayerCommand::Pause));
 }
 
 void Mpris::playPause()
 {
-    runButtonCommand(m_state == Playing ? PauseButton : PlayButton);
+    runButtonCommand(command(PlayerCommand::PlayPause));
 }
 
 void Mpris::stop()

@@ -12,8 +12,9 @@ namespace kestova {
 class Run;
 
 // The player as the desktop's media controls see it: MPRIS on the session bus under
-// org.mpris.MediaPlayer2.kestova. Play, Pause and PlayPause run the commands of the player
-// window's buttons; Stop stops the clip at its start, as its end does; nothing quits.
+// org.mpris.MediaPlayer2.kestova. Play, Pause and PlayPause run the player window's commands
+// (a stopped clip plays from the start); Stop stops the clip at its start, as its end does;
+// nothing quits.
 class Mpris final : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +38,7 @@ public:
 
 private:
     QString title() const;
-    // Runs a button's command once the bus call has had its answer.
+    // Runs a command of the player window once the bus call has had its answer.
     void runButtonCommand(int index);
     void tellChanges();
 

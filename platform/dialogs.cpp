@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -36,9 +38,36 @@ static bool anyWindowOnTop()
     });
 }
 
+// The width a window needs for the window manager to show `title` whole in its title bar: the
+// title in the bold face that title bars use, beside the room of the frame's icon and buttons.
+// Title bars commonly use a smaller face than the application's, so the measure errs wide.
+static int titleBarWidth(const QString& title, const QFont& font)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    constexpr int FrameButtons = 5; // the window's icon, minimise, maximise, close and a margin
+    return metrics.horizontalAdvance(title) + FrameButtons * (metrics.height() + 8);
+}
+
+// A message box is laid out for its text alone; a spacer across its grid keeps it as wide as
+// its title needs.
+static void widenForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = titleBarWidth(box.windowTitle(), box.font());
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0,
+                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void QtDialogs::msgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(iconForStyle(style), title, text, QMessageBox::Ok);
+    widenForTitle(box);
     box.setObjectName(QStringLiteral("msgBox"));
     box.setAccessibleDescription(QStringLiteral("msgBox"));
     // A message waits for its OK: no window of the program may cover it.

@@ -16,7 +16,6 @@
 #include "ui/window_effects.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -53,7 +52,7 @@ void processEventsForQuarterSecond()
 void popUpSizeMenu(Run& run)
 {
     FrmRes& res = frmRes(run);
-    QAction* chosen = run.dialogs().popupMenu(res.mnuRoot(), QCursor::pos());
+    QAction* chosen = run.dialogs().popupMenu(res.mnuRoot(), playerWindow(run).sizeMenuPlace());
     for (int i = 0; chosen && res.mnuSize(i); ++i) {
         if (res.mnuSize(i) == chosen) {
             SizeMenuClick(run, i);
@@ -62,7 +61,24 @@ void popUpSizeMenu(Run& run)
     }
 }
 
+void togglePlayback(Run& run)
+{
+    switch (run.oNSP().playState()) {
+    case PlayState::Stopped:
+        PlayFrom(run, 0);
+        return;
+    case PlayState::Playing:
+        PausePlayback(run);
+        return;
+    default:
+        PlayFrom(run, currentSeconds(run));
+        return;
+    }
+}
+
 } // namespace
+
+static_assert(int(PlayerCommand::PlayPause) == PlayPauseCommand);
 
 void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 {
@@ -119,6 +135,9 @@ void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
         return;
     case PlayerCommand::Quit:
         run.shutDown();
+    case PlayerCommand::PlayPause:
+        togglePlayback(run);
+        return;
     case PlayerCommand::About:
         // The About window opens beside the running playback, which pauses only for a moment.
         skipFailure([&] { PausePlayback(run); });

@@ -25,6 +25,9 @@ enum class PlayerCommand : std::int16_t {
     SizeMenu = 3,
     Quit = 4,
     About = 5,
+    // Not a button: Space and the media keys. A stopped clip plays from the start, a playing
+    // one pauses, a paused one plays on.
+    PlayPause = 6,
 };
 
 // Binds the run's player window: its buttons run DoPlayerCommand, and playback shows on it.

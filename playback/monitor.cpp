@@ -129,6 +129,11 @@ void showPosition(Run& run, MonitorValues& values)
         skipFailure([&] { run.playerView().setSliderPosition(SliderUnits(values.position)); });
         values.lastShownPosition = values.position;
     }
+    // A stopped clip stands at its start: the slider says so with the running time.
+    if (values.state == PlayState::Stopped && values.lastShownPosition != values.position) {
+        skipFailure([&] { run.playerView().setSliderPosition(SliderUnits(values.position)); });
+        values.lastShownPosition = values.position;
+    }
 }
 
 } // namespace

@@ -240,6 +240,7 @@ void FrmASFdelete::cmdOKClick()
         closing = carryOut();
     } catch (const std::exception& failure) {
         // A step that failed ends the action there; the program ends after the dialog.
+        m_run.endsOnError = true;
         skipFailure([&] { m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC); });
         skipFailure([&] {
             m_run.dialogs().msgBox(
@@ -278,10 +279,12 @@ void FrmASFdelete::sendControlFile(
     const QString remoteName = MakeRemoteName(m_run);
     ShowTransferWindow(m_run);
     SetStatusText(m_run, banner);
-    if (FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName))
+    if (FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName)) {
         m_run.sound().sndPlaySound(m_run.gDoneSound, SND_ASYNC);
-    else
+    } else {
+        m_run.endsOnError = true;
         reportFailure(failure, failureTitle);
+    }
 }
 
 void FrmASFdelete::deleteMail()
@@ -310,6 +313,7 @@ bool FrmASFdelete::downloadThenDelete()
     SetStatusText(m_run, QStringLiteral("Downloading file"));
     if (!download(*target, clip)) {
         // Nothing is sent and nothing deleted: the message and the clip stay as they were.
+        m_run.endsOnError = true;
         reportFailure(QStringLiteral("Failed to download file"), ProgramTitle());
         return true;
     }

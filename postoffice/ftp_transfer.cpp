@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/tls_trust.h"
+#include "postoffice/download_progress.h"
 
 #include <QCursor>
 #include <QFile>
@@ -124,9 +125,10 @@ void recordKey(Run& run, const TlsOrder& order, const WorkingFiles& files)
 // Runs the batch file on a script and judges its transcript. A refused script never reaches it:
 // the transcript then holds the refusal. An error on the way passes to the caller, without the
 // script.
-// `bound` limits a download's size; 0 for an upload.
+// `bound` limits a download's size; 0 for an upload. `eachWait` runs at each wait for the batch
+// file.
 FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
-    const TlsOrder& order, qint64 bound)
+    const TlsOrder& order, qint64 bound, const std::function<void()>& eachWait)
 {
     if (!script.refusal.isEmpty()) {
         writeScript(files.transcript, script.refusal);
@@ -142,7 +144,7 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
             createPrivateFile(files.certificates);
         writeScript(files.script, script.text);
         const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
-            { files.script, files.transcript }, 0, environment);
+            { files.script, files.transcript }, 0, environment, eachWait);
         const QByteArray transcript = readTranscript(files.transcript);
         QFile::remove(files.script);
         recordKey(run, order, files);
@@ -161,13 +163,13 @@ QString errorMessage(FtpError outcome, const TlsOrder& order, const WorkingFiles
 }
 
 bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, const FtpScript& script,
-    qint64 bound = 0)
+    qint64 bound = 0, const std::function<void()>& eachWait = {})
 {
     showHourglass();
     QFile::remove(files.script);
     QFile::remove(files.transcript);
     const TlsOrder order = tlsOrder(run, config);
-    const FtpError outcome = runScript(run, files, script, order, bound);
+    const FtpError outcome = runScript(run, files, script, order, bound, eachWait);
     const bool result = outcome == FtpSuccess;
     if (result) {
         run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
@@ -185,7 +187,8 @@ bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, cons
 } // namespace
 
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
-    std::int16_t showWindow, const QStringList& environment)
+    std::int16_t showWindow, const QStringList& environment,
+    const std::function<void()>& eachWait)
 {
     try {
         const std::unique_ptr<RunningProcess> process
@@ -194,6 +197,8 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
              result = process->wait(100)) {
             if (result < 0)
                 return false;
+            if (eachWait)
+                eachWait();
             doEvents();
         }
         return true;
@@ -222,7 +227,8 @@ bool FtpReceive(
     FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };
-    return transfer(run, files, config, script, bound);
+    DownloadProgress progress(run, files.transcript, localPath);
+    return transfer(run, files, config, script, bound, [&progress] { progress.update(); });
 }
 
 } // namespace kestova

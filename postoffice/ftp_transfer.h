@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace kestova {
 
@@ -13,10 +14,11 @@ class Run;
 
 // Starts `program` with `arguments` (never through a shell) and `environment` ("NAME=VALUE"
 // entries on top of the program's own) and waits for it to end, processing window events every
-// 100 ms. True when it was started and has ended, whatever its exit code; false when it could
-// not be started or the wait failed.
+// 100 ms, and running `eachWait` as often. True when it was started and has ended, whatever its
+// exit code; false when it could not be started or the wait failed.
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
-    std::int16_t showWindow, const QStringList& environment = {});
+    std::int16_t showWindow, const QStringList& environment = {},
+    const std::function<void()>& eachWait = {});
 
 // Uploads `localPath` into the Post Office folder kt1 (below MailHost when set) as `remoteName`.
 // Plays the done sound on success; on failure the error sound and the numbered message.
@@ -26,6 +28,7 @@ bool FtpSend(
 // Downloads `remoteName` from the Post Office folder MailHost to `localPath`, reporting as
 // FtpSend does. The file stops at the size the server announces, at the MaxClipSize setting, and
 // before its disk has less than FreeSpaceMargin free; such a download fails as #100.
+// Its progress shows on the banner and to the desktop while it runs.
 bool FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);
 

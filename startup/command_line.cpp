@@ -1,8 +1,23 @@
 #include "startup/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace kestova {
+
+namespace {
+
+// Qt's help starts "Usage: " with the path the program was started by.
+QString withProgramName(QString help)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString usage = QStringLiteral("Usage: ") + arguments.value(0);
+    if (!arguments.isEmpty() && help.startsWith(usage))
+        help.replace(0, usage.size(), QStringLiteral("Usage: ") + QLatin1String(ProgramCommandName));
+    return help;
+}
+
+} // namespace
 
 PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QString& version)
 {
@@ -24,14 +39,14 @@ PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QSt
     if (!parser.parse(arguments)) {
         result.action = PlayerCommandLine::Action::Usage;
         result.output = parser.errorText()
-            + QStringLiteral("\nTry \"%1 --help\".\n").arg(arguments.value(0).section(u'/', -1));
+            + QStringLiteral("\nTry \"%1 --help\".\n").arg(QLatin1String(ProgramCommandName));
     } else if (parser.isSet(help)) {
         result.action = PlayerCommandLine::Action::Help;
-        result.output = parser.helpText();
+        result.output = withProgramName(parser.helpText());
     } else if (parser.isSet(showVersion)) {
         result.action = PlayerCommandLine::Action::Version;
         result.output
-            = QStringLiteral("%1 %2\n").arg(arguments.value(0).section(u'/', -1), version);
+            = QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramCommandName), version);
     } else {
         result.path = parser.positionalArguments().join(u' ');
     }

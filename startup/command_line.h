@@ -9,6 +9,10 @@
 
 namespace kestova {
 
+// The program's name in its help, its version and its messages on standard error, whatever the
+// path it was started by.
+inline constexpr char ProgramCommandName[] = "kestova-mail-player";
+
 // What the player's command line asks for. `--help` and `--version` print to standard output;
 // anything else names the file to open, whole: the words left once the options are taken,
 // joined by blanks. A name that begins with "-" follows "--".

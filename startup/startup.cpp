@@ -15,12 +15,15 @@
 #include "playback/commands.h"
 #include "playback/open_media.h"
 #include "postoffice/frm_asf_delete.h"
+#include "startup/command_line.h"
 #include "ui/frm_event_loop.h"
 #include "ui/frm_res.h"
 #include "ui/frm_splash.h"
 #include "ui/frm_zorvel.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 namespace kestova {
 
@@ -53,7 +56,7 @@ void ShutDown(Run& run)
         if (run.gMediaOpened && run.gIsMail)
             frmASFdelete(run).exec();
     });
-    run.endProgram(0);
+    run.endProgram(run.endsOnError ? 1 : 0);
 }
 
 namespace {
@@ -61,11 +64,20 @@ namespace {
     // The last-resort report: the error sound, then the failure's description.
     void reportFailure(Run& run, const std::exception& failure)
     {
+        run.endsOnError = true;
         skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
         skipFailure([&] {
             run.dialogs().msgBox(ApplicationErrorMessage(describe(failure)), MB_QUESTION,
                 ProgramTitle());
         });
+    }
+
+    // A named file that is not there is said on standard error before the Open dialog asks.
+    void logMissingFile(const QString& name)
+    {
+        std::fprintf(stderr, "%s: %s: no such file\n", ProgramCommandName,
+            QFile::encodeName(name).constData());
+        std::fflush(stderr);
     }
 
     [[noreturn]] void reportAndShutDown(Run& run, const std::exception& failure)
@@ -90,6 +102,8 @@ namespace {
                 run.gMediaPath = commandLine;
                 return;
             }
+            if (!commandLine.isEmpty())
+                logMissingFile(commandLine);
         } catch (const std::exception& failure) {
             reportAndShutDown(run, failure);
         }
@@ -132,12 +146,14 @@ namespace {
         run.gIsMail = false;
         switch (KindOf(run.gMediaPath)) {
         case InputKind::Unsupported:
+            run.endsOnError = true;
             step(run, [&] {
                 run.dialogs().msgBox(UnsupportedFileMessage(), MB_EXCLAMATION, ProgramTitle());
             });
             ShutDown(run);
         case InputKind::Message:
             if (!readMessage(run)) {
+                run.endsOnError = true;
                 step(run, [&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
                 step(run, [&] {
                     run.dialogs().msgBox(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
@@ -153,6 +169,7 @@ namespace {
         }
         step(run, [&] { ShowVideoWindow(run); });
         if (!openMedia(run)) {
+            run.endsOnError = true;
             step(run, [&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
         }

@@ -6,6 +6,7 @@
 #include "ui/frm_about_ktw.h"
 #include "ui/picture.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kestova {
@@ -29,6 +30,16 @@ FrmAbout::FrmAbout(Run& run)
     connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { frmAboutKTW(m_run).show(); });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.windows().unload<FrmAbout>(); });
     showCentred();
+}
+
+void FrmAbout::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        m_cmdOK->click();
+        return;
+    }
+    DialogWindow::keyPressEvent(event);
 }
 
 FrmAbout& frmAbout(Run& run)

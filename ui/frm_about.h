@@ -18,6 +18,10 @@ public:
     QPushButton* cmdUpgrade() const { return m_cmdUpgrade; }
     QPushButton* cmdOK() const { return m_cmdOK; }
 
+protected:
+    // Esc closes the window as its OK does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Run& m_run;
     PictureBox* m_picture;

@@ -9,7 +9,9 @@
 #include "ui/picture.h"
 #include "ui/window_effects.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +29,20 @@ QList<QPixmap> loudspeakerPictures(const QSize& size)
     for (int i = 1; i <= LoudspeakerPictures; ++i)
         pictures << artwork(QStringLiteral("speaker%1").arg(i), size);
     return pictures;
+}
+
+// A bar of three pixels inside the banner's bevel, below the line, in the player's colours.
+QProgressBar* makeProgressBar(QWidget* panel)
+{
+    auto* bar = new QProgressBar(panel);
+    nameControl(bar, QStringLiteral("prgTransfer"));
+    bar->setRange(0, 100);
+    bar->setTextVisible(false);
+    bar->setGeometry(1, panel->height() - 4, panel->width() - 2, 3);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #101418; }"
+                                      "QProgressBar::chunk { background: #2f6fd6; }"));
+    bar->hide();
+    return bar;
 }
 
 } // namespace
@@ -53,6 +69,7 @@ FrmAudioStream::FrmAudioStream(Run& run)
     setTwGeometry(m_label1, 30, 120, 5145, 225);
     m_label1->setTextFormat(Qt::PlainText);
     m_label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_progress = makeProgressBar(m_panel);
 
     setTwWidth(this, twWidth(m_pb));
     setTwHeight(this, twHeight(m_pb));
@@ -121,6 +138,46 @@ void SetStatusCaption(Run& run, const QString& caption)
 {
     frmAudioStream(run).Label1()->setText(
         caption.isNull() ? QStringLiteral("Please wait...") : caption);
+}
+
+double TransferProgress::fraction() const
+{
+    if (total <= 0)
+        return 0;
+    return std::clamp(double(done) / double(total), 0.0, 1.0);
+}
+
+QString TransferProgressText(const TransferProgress& progress)
+{
+    const int percent = int(progress.fraction() * 100);
+    const QString text = QCoreApplication::translate("kestova::FrmAudioStream",
+        "%1 of %2 bytes, %3 %")
+                             .arg(progress.done)
+                             .arg(progress.total)
+                             .arg(percent);
+    if (!progress.secondsLeft)
+        return text;
+    return text
+        + QCoreApplication::translate("kestova::FrmAudioStream", ", %1 s left")
+              .arg(qint64(std::ceil(std::max(0.0, *progress.secondsLeft))));
+}
+
+void ShowTransferProgress(Run& run, const TransferProgress& progress)
+{
+    QProgressBar* bar = frmAudioStream(run).progressBar();
+    bar->setValue(int(progress.fraction() * 100));
+    bar->setAccessibleName(TransferProgressText(progress));
+    bar->show();
+    if (run.progressListener)
+        run.progressListener(progress.fraction());
+}
+
+void HideTransferProgress(Run& run)
+{
+    if (FrmAudioStream* window = run.windows().find<FrmAudioStream>())
+        window->progressBar()->hide();
+    if (run.progressListener)
+        run.progressListener(std::nullopt);
 }
 
 FrmAudioStream& frmAudioStream(Run& run)

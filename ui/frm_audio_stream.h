@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
+class QProgressBar;
 class QTimer;
 
 namespace kestova {
@@ -23,6 +26,8 @@ public:
     AnimatedPicture* pb() const { return m_pb; }
     Panel* SSPanel1() const { return m_panel; }
     QLabel* Label1() const { return m_label1; }
+    // The thin bar along the banner's lower edge: how much of a download has arrived.
+    QProgressBar* progressBar() const { return m_progress; }
 
     // Enabling a timer that runs already leaves it alone.
     void setTimer1Enabled(bool enabled);
@@ -37,7 +42,28 @@ private:
     AnimatedPicture* m_pb;
     Panel* m_panel;
     QLabel* m_label1;
+    QProgressBar* m_progress;
 };
+
+// How far a transfer has got: bytes done of the whole, and the seconds left when they can be
+// told yet.
+struct TransferProgress {
+    qint64 done = 0;
+    qint64 total = 0;
+    std::optional<double> secondsLeft;
+
+    // The whole fraction done, from 0 to 1.
+    double fraction() const;
+};
+
+// Shows the progress on the banner's bar, its bytes, percent and time left in the bar's
+// accessible name, and tells the run's progress listener (the desktop's launcher entry).
+void ShowTransferProgress(Run& run, const TransferProgress& progress);
+// Hides the bar and tells the listener that no transfer runs.
+void HideTransferProgress(Run& run);
+
+// The bar's accessible name: "N of M bytes, P %, S s left".
+QString TransferProgressText(const TransferProgress& progress);
 
 // Turns the status window into the banner above all windows (loading it first if need be).
 void ShowTransferWindow(Run& run);

@@ -17,6 +17,7 @@
 #include "ui/window_effects.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -49,15 +50,23 @@ constexpr ButtonLayout Buttons[] = {
     { 45, 1755, 1245, 82, 80 },
 };
 constexpr int SizeButton = 3;
-constexpr int PlayButton = 1;
-constexpr int PauseButton = 2;
 
 // What each button does, for assistive tools.
 const char* const ButtonNames[]
     = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
 
-// The keys of the window and the buttons whose commands they run; Space is the play/pause
-// toggle and goes to whichever of its two buttons shows.
+// Each button's action and the key that runs it, as its tooltip.
+const char* const ButtonTips[] = {
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start (Home)"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play (Space)"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pause (Space)"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Picture size (Z)"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Quit (Esc)"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "About (F1)"),
+};
+
+// The keys of the window and the buttons whose commands they run; Space, the play/pause toggle,
+// runs a command of no button.
 int buttonOfKey(int key)
 {
     switch (key) {
@@ -97,6 +106,7 @@ QSlider* makeSlider(QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     nameControl(slider, QStringLiteral("hs"));
+    slider->setAccessibleName(FrmZorvel::tr("Position"));
     setTwGeometry(slider, 120, 2175, 1155, 255);
     slider->setFocusPolicy(Qt::NoFocus);
     slider->setStyleSheet(QStringLiteral(
@@ -176,6 +186,7 @@ void FrmZorvel::buildButtons()
         const ButtonLayout& layout = Buttons[i];
         auto* button = new PictureButton(arrayName(QStringLiteral("gp"), i), m_pic);
         button->setAccessibleName(QString::fromLatin1(ButtonNames[i]));
+        button->setToolTip(tr(ButtonTips[i]));
         setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
         const QString name = QStringLiteral("gp%1_").arg(i);
         button->setPictures(
@@ -227,15 +238,19 @@ void FrmZorvel::runCommand(int index)
     }
 }
 
-int FrmZorvel::toggleButton() const
+QPoint FrmZorvel::sizeMenuPlace() const
 {
-    return gp(PauseButton)->isHidden() ? PlayButton : PauseButton;
+    const PictureButton* button = gp(SizeButton);
+    const QPoint pointer = QCursor::pos();
+    if (button->rect().contains(button->mapFromGlobal(pointer)))
+        return pointer;
+    return button->mapToGlobal(QPoint(0, button->height()));
 }
 
 void FrmZorvel::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    int index = event->key() == Qt::Key_Space ? toggleButton() : buttonOfKey(event->key());
+    int index = event->key() == Qt::Key_Space ? PlayPauseCommand : buttonOfKey(event->key());
     if (index == SizeButton && !gp(SizeButton)->isEnabled())
         index = -1;
     if (index < 0 || (event->modifiers() & chords)) {

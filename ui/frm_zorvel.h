@@ -16,6 +16,9 @@ class Panel;
 class PictureBox;
 class PictureButton;
 
+// The command that Space runs: the play/pause toggle, which is no button of the window.
+inline constexpr int PlayPauseCommand = 6;
+
 // The player window: the skinned control panel with the running time, the status word, six
 // picture buttons and the position slider. It has no title bar and is moved by its face.
 class FrmZorvel : public QWidget, public PlayerView {
@@ -49,6 +52,10 @@ public:
         m_commandHandler = std::move(handler);
     }
 
+    // Where the size menu opens: at the pointer when it lies over the size button (the button
+    // was clicked), else below the button (its key was pressed).
+    QPoint sizeMenuPlace() const;
+
     // Makes the window of `control` follow the mouse until the pressed button is released.
     void DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button);
 
@@ -64,14 +71,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // Space toggles play and pause, Home plays from the start, Z opens the size menu, F1 the
+    // Space toggles play and pause (a stopped clip plays from the start), Home plays from the start, Z opens the size menu, F1 the
     // About window, Esc and Q quit: each runs its button's command.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildButtons();
-    // The index of the play/pause button that shows: the one a toggle runs.
-    int toggleButton() const;
 
     Run& m_run;
     std::function<void(int)> m_commandHandler;

@@ -96,7 +96,7 @@ class PostOffice:
     holds the mail-host folder with its kt1 folder and the clips."""
 
     def __init__(self, home, log, user="kestova", password="Pa$$ w0rd!", mailhost="mail", clips=(),
-                 fault=None, server=None):
+                 fault=None, server=None, rate=None):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
         if server:
@@ -106,10 +106,14 @@ class PostOffice:
                     "--config-dir", str(self.home.parent / f"{server} config")]
             env = dict(os.environ, KESTOVA_SERVER_CACHE=str(SOURCE_DIR / ".cache/test-servers"))
         else:
-            script = "faulty_post_office.py" if fault else "post_office.py"
+            script = ("faulty_post_office.py" if fault else
+                      "throttled_post_office.py" if rate else "post_office.py")
             args = [PYTHON, str(SOURCE_DIR / "tests/support" / script),
                     "--user", user, "--password", password]
             args += ["--fault", fault] if fault else []
+            # A throttled office counts what each side has received, 50 times a second.
+            self.count_log = Path(log).with_name("post-office-counts.txt")
+            args += ["--rate", str(rate), "--count-log", str(self.count_log)] if rate else []
             env = None
         args += ["--home", str(home), "--mailhost", mailhost]
         for clip in clips:
@@ -133,6 +137,12 @@ class PostOffice:
     def access_records(self):
         return [f"HOSTNAME={self.host}", f"LOGINNAME={self.user}", f"PASSWORD={self.password}",
                 f"MAILHOST={self.mailhost}"]
+
+    def counts(self):
+        """The throttled office's counts, oldest first: (time, received, sent)."""
+        lines = self.count_log.read_text().splitlines()
+        return [tuple(float(v) if i == 0 else int(v) for i, v in enumerate(line.split()))
+                for line in lines if len(line.split()) == 3]
 
     def control_files(self):
         return sorted((self.home / self.mailhost / "kt1" if self.mailhost else self.home / "kt1").glob("*"))
@@ -229,7 +239,16 @@ class Scenario:
 
 def accessible_nodes(node):
     yield node
-    for child in node:
+    # A window that has just gone (a closed dialog) may still be listed: its subtree is skipped.
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.getChildAtIndex(index)
+        except Exception:
+            continue
         if child is not None:
             yield from accessible_nodes(child)
 

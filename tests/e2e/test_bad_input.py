@@ -27,7 +27,8 @@ def unsupported_then_second_instance(scenario):
     check(len(player.find_all("msgBox")) == 1, "a second message box appeared")
 
     player.key("Return")
-    check(player.wait_exit() == 0, "the program did not end after the message")
+    # A run that ends on an error message ends with status 1.
+    check(player.wait_exit() == 1, "the program did not end with status 1 after the message")
 
 
 # Record texts that the reader refuses: a "~" inside a value, clip locations that would play one
@@ -54,7 +55,8 @@ def corrupt_message(scenario):
         check(title == "Kestova Mail Player", f"{name}: title {title!r}")
         check(shown.startswith(CORRUPT), f"{name}: text {shown!r}")
         player.key("Return")
-        check(player.wait_exit() == 0, f"{name}: the program did not end after the message")
+        check(player.wait_exit() == 1,
+              f"{name}: the program did not end with status 1 after the message")
         check(message.exists(), f"{name}: the message file was touched")
         check(not (scenario.program / "zorvel.asr").exists(), f"{name}: a redirector was written")
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The player on a Linux desktop, through the real program: its keys, what assistive tools see
 of it, the screen saver kept off while a clip with a picture plays (a fake screen saver on the
-scenario's session bus), the media controls over MPRIS (gdbus), and its command line."""
+scenario's session bus), the media controls over MPRIS (gdbus, playerctl), and its command line."""
 import subprocess
 import time
 
@@ -28,6 +28,14 @@ def mpris_property(interface, name):
 
 def mpris_call(method):
     gdbus("--method", f"{PLAYER}.{method}")
+
+
+def playerctl(*args):
+    """A command of playerctl, a real MPRIS client, to the player; gives its output."""
+    result = subprocess.run(["playerctl", "--player=kestova", *args], capture_output=True,
+                            text=True, timeout=10)
+    check(result.returncode == 0, f"playerctl {args}: {result.stderr.strip()}")
+    return result.stdout.strip()
 
 
 def status_is(player, status, word):
@@ -187,6 +195,38 @@ def media_controls(scenario):
     check(player.wait_exit(30) == 0, "the program did not end cleanly")
 
 
+def stopped_at_its_start(player):
+    """The clip has come to its end: the status word, the running time, the slider and MPRIS all
+    say it stands stopped at its start, and the pause button still shows."""
+    player.wait_text("lblMsg", lambda t: t == "Stopped", timeout=30)
+    player.wait_text("lblTime", lambda t: t == "00:00")
+    wait_for("the slider at its start", lambda: player.find("hs").queryValue().currentValue == 0)
+    wait_for("MPRIS to say Stopped", lambda: playerctl("status") == "Stopped")
+    check(player.exists("gp(2)") and not player.exists("gp(1)"), "the pause button went at the end")
+
+
+def replay_in_one_press(scenario):
+    """A clip stopped at its end plays again from its start at one press: of Space, of
+    `playerctl play-pause`, of `playerctl play`; the pause button itself still pauses."""
+    player = playing(scenario, make_clip(scenario.root / "short.asf", seconds=3))
+    for press in (lambda: player.key("space"), lambda: playerctl("play-pause"),
+                  lambda: playerctl("play")):
+        stopped_at_its_start(player)
+        press()
+        player.wait_text("lblMsg", lambda t: t == "Playing", timeout=10)
+        wait_for("MPRIS to say Playing", lambda: playerctl("status") == "Playing")
+        player.wait_text("lblTime", lambda t: t >= "00:01")
+    stopped_at_its_start(player)
+    player.click("gp(2)")
+    player.wait_text("lblMsg", lambda t: t == "Paused")
+    wait_for("MPRIS to say Paused", lambda: playerctl("status") == "Paused")
+    playerctl("play-pause")
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    playerctl("play-pause")
+    player.wait_text("lblMsg", lambda t: t == "Paused")
+    quit_by_key(player)
+
+
 def message_title(scenario):
     clip = make_clip(scenario.root / "clip.asf", seconds=10)
     office = scenario.post_office(clips=[clip])
@@ -241,10 +281,13 @@ def sharp_at_twice_the_scale(scenario):
 def command_line(scenario):
     program = str(scenario.program / "kestova-mail-player")
     env = {k: v for k, v in scenario.env().items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
-    for option, expected in (("--help", "Usage:"), ("-h", "Usage:"), ("--version", "0.")):
+    # The program names itself by its command, not by the path it was started by.
+    for option, expected in (("--help", "Usage: kestova-mail-player [options] [--] [file]\n"),
+                             ("-h", "Usage: kestova-mail-player "),
+                             ("--version", "kestova-mail-player 0.")):
         result = subprocess.run([program, option], env=env, capture_output=True, text=True,
                                 timeout=30)
-        check(result.returncode == 0 and expected in result.stdout and not result.stderr,
+        check(result.returncode == 0 and result.stdout.startswith(expected) and not result.stderr,
               f"{option}: {result.returncode} {result.stdout!r} {result.stderr!r}")
     result = subprocess.run([program, "--frobnicate"], env=env, capture_output=True, text=True,
                             timeout=30)
@@ -256,6 +299,16 @@ def command_line(scenario):
     player.wait_text("lblMsg", lambda t: t == "Playing")
     quit_by_key(player)
 
+    # A named file that is not there is said on standard error before the Open dialog asks.
+    missing = scenario.root / "no such message.ktw"
+    player = scenario.start(missing)
+    player.find("cmdialog")
+    log = scenario.output / f"program-{len(scenario.processes) - 1}.log"
+    said = f"kestova-mail-player: {missing}: no such file\n"
+    check(said in log.read_text(errors="replace"), f"standard error: {log.read_text()!r}")
+    player.key("Escape")
+    check(player.wait_exit() == 0, "cancelling the Open dialog did not end the program")
+
 
 if __name__ == "__main__":
     run_scenarios(
@@ -263,6 +316,7 @@ if __name__ == "__main__":
         ("assistive-tools", assistive_tools),
         ("screen-saver", screen_saver),
         ("media-controls", media_controls),
+        ("replay-in-one-press", replay_in_one_press),
         ("message-title", message_title),
         ("command-line", command_line),
         ("hidpi", sharp_at_twice_the_scale),

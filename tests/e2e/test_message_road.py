@@ -94,7 +94,7 @@ def deleted_clip(scenario):
     check(title == "Kestova", f"title {title!r}")
     check(text == "This Kestova Mail message has been deleted from the Post Office.", f"text {text!r}")
     player.key("Return")
-    check(player.wait_exit() == 0, "the program did not end cleanly")
+    check(player.wait_exit() == 1, "the program did not end with status 1 after the message")
     check(message.exists(), "the message file was removed")
     check(office.control_files() == [], "something was sent to the Post Office")
 

@@ -141,7 +141,7 @@ def delete_with_a_wrong_password(scenario):
     quit_and_choose(player, 0)
     texts = answer_messages(player, 2)
     check("report error #30" in texts[0], f"messages {texts!r}")
-    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(player.wait_exit(60) == 1, "the program did not end with status 1 after the failure")
     watch.check("Zorvel.r")
 
 
@@ -151,7 +151,7 @@ def download_of_a_missing_clip(scenario):
     save_as(scenario, player)
     texts = answer_messages(player, 2)
     check("report error #40" in texts[0], f"messages {texts!r}")
-    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(player.wait_exit(60) == 1, "the program did not end with status 1 after the failure")
     watch.check("Zorvel.r1")
 
 
@@ -175,7 +175,7 @@ def panel_then_save(scenario):
     player.press("cmdOK")
     texts = answer_messages(player, 2)
     check("report error #40" in texts[0], f"messages {texts!r}")
-    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(player.wait_exit(60) == 1, "the program did not end with status 1 after the failure")
     watch.check("Zorvel.r")
 
 

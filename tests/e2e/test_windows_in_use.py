@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The dialogs and windows as a person meets them under a window manager: Enter in the
+"""The dialogs and windows as a person meets them under a window manager: the buttons' tooltips
+and keys, Esc on About, the size menu opened by its key at its button, Enter in the
 configuration panel and on the options does nothing, disabled boxes stay legible, the framed
 windows stand centred frame and all, the Upgrade window's texts fit their boxes, the video window
 outlives Alt+F4 and cannot be moved, a typed missing file in the Open dialog is refused with the
-program's own message and sound, and a failure message stands above the transfer banner."""
+program's own message and sound, and a failure message stands above the transfer banner with
+its title shown whole."""
 import ctypes
 import ctypes.util
 import os
@@ -229,6 +231,75 @@ def about_and_upgrade(scenario):
     check(player.running(), "the program ended")
 
 
+def tooltip_shown(player):
+    """The text of the tooltip that shows, if one does."""
+    app = player.application()
+    for node in accessible_nodes(app) if app else ():
+        try:
+            if node.getRoleName() == "tool tip" and node.getState().contains(pyatspi.STATE_SHOWING):
+                return node.name
+        except Exception:
+            continue
+    return None
+
+
+def visible_windows(player):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.process.pid)],
+                           capture_output=True, text=True).stdout.split()
+    return set(found)
+
+
+def window_rectangle(window):
+    geometry = x11("xwininfo", "-id", window)
+    return tuple(int(re.search(pattern, geometry).group(1)) for pattern in (
+        r"Absolute upper-left X:\s+(-?\d+)", r"Absolute upper-left Y:\s+(-?\d+)",
+        r"Width:\s+(\d+)", r"Height:\s+(\d+)"))
+
+
+def keys_and_tooltips(scenario):
+    """A pointer resting on a picture button shows its action and key; the slider is named
+    Position; Z opens the size menu at its button wherever the pointer is; Esc closes About as
+    its OK does."""
+    player = scenario.start(make_clip(scenario.root / "clip.asf", seconds=30))
+    player.wait_text("lblMsg", lambda t: t == "Playing")
+    check(player.find("hs").name == "Position", f"the slider is named {player.find('hs').name!r}")
+    tips = [("gp(0)", "Play from start (Home)"), ("gp(2)", "Pause (Space)"),
+            ("gp(3)", "Picture size (Z)"), ("gp(4)", "Quit (Esc)"), ("gp(5)", "About (F1)")]
+    for button, tip in tips:
+        left, top, width, height = player.extents(button)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(left + width // 2),
+                        str(top + height // 2)], check=True)
+        shown = wait_for(f"the tooltip of {button}", lambda: tooltip_shown(player) == tip and tip,
+                         timeout=10)
+        check(shown == tip, f"{button}: tooltip {shown!r}")
+    scenario.screenshot("tooltip")
+
+    # The menu is a window of its own, outside the accessible tree: it is the window that the
+    # key brings up.
+    subprocess.run(["xdotool", "mousemove", "--sync", "20", "20"], check=True)
+    before = visible_windows(player)
+    player.key("z")
+    menu_window = wait_for("the size menu", lambda: list(visible_windows(player) - before))[0]
+    menu = window_rectangle(menu_window)
+    scenario.screenshot("size-menu")
+    button = player.extents("gp(3)")
+    below, above = button[1] + button[3], button[1] - menu[3]
+    check(abs(menu[0] - button[0]) <= 2 and min(abs(menu[1] - below), abs(menu[1] - above)) <= 2,
+          f"the size menu opened at {menu}, not at its button {button}")
+    player.key("Escape")
+    wait_for("the size menu to close", lambda: menu_window not in visible_windows(player))
+    check(player.running(), "Esc on the menu ended the program")
+
+    player.key("F1")
+    player.find("frmAbout")
+    player.key("Escape")
+    wait_for("About to close on Esc", lambda: not player.exists("frmAbout"))
+    time.sleep(0.5)
+    check(player.running(), "Esc on About ended the program")
+    player.click("gp(4)")
+    check(player.wait_exit(30) == 0, "Quit did not end the program")
+
+
 def nothing_carried_out(player, office, message, what):
     time.sleep(0.7)
     check(player.running() and player.exists("frmASFdelete"), f"{what}: the dialog went away")
@@ -348,9 +419,62 @@ def stacking_order():
     return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", listed)]
 
 
+def title_bar_ink(window):
+    """Which columns of a window's title bar, as the window manager drew it, carry ink: a pixel
+    far from the commonest colour of its row."""
+    left, top, width, _ = frame_rectangle(window)
+    extents = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                        window_property(window, "_NET_FRAME_EXTENTS"))
+    bar = int(extents.group(3)) if extents else 0
+    check(bar > 6, f"window {window} has no title bar")
+    grabber = ScreenGrabber()
+    try:
+        rows = grabber.grab(left, top + 3, width, bar - 6)
+    finally:
+        grabber.close()
+
+    def grey(pixel):
+        return ((pixel >> 16 & 255) * 3 + (pixel >> 8 & 255) * 6 + (pixel & 255)) // 10
+    ink = [False] * width
+    for row in rows:
+        levels = [grey(pixel) for pixel in row]
+        background = sorted(levels)[len(levels) // 2]
+        for x, level in enumerate(levels):
+            ink[x] = ink[x] or abs(level - background) > 60
+    return ink
+
+
+def check_title_shown_whole(window, title):
+    """The window manager shows the window's whole title, not a shortened one: the ink of the
+    title as drawn on a wide window of another program, which shows it whole, is found in the
+    window's title bar."""
+    reference = subprocess.Popen(["xmessage", "-title", title, "-geometry", "900x60+10+10", "x"],
+                                 stderr=subprocess.DEVNULL)
+    try:
+        wide = wait_for("the reference window", lambda: [
+            w for w in x11("xdotool", "search", "--name", f"^{re.escape(title)}$").split()
+            if w != window and frame_rectangle(w)[2] > 800])[0]
+        time.sleep(0.5)
+        profile = title_bar_ink(wide)
+    finally:
+        reference.kill()
+        reference.wait()
+    # The middle of the wide title bar holds the title alone, neither the icon nor a button.
+    middle = [x for x in range(100, len(profile) - 150) if profile[x]]
+    check(middle, "the reference title shows no text")
+    template = profile[middle[0]:middle[-1] + 1]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+    time.sleep(0.3)
+    actual = title_bar_ink(window)
+    best = max((sum(a == b for a, b in zip(actual[at:], template)) / len(template)
+                for at in range(max(1, len(actual) - len(template) + 1))), default=0)
+    check(best >= 0.95, f"the title {title!r} is shortened in its title bar "
+          f"({len(actual)} px wide for a title of {len(template)} px; best match {best:.0%})")
+
+
 def check_message_above_banner(player, banner_size):
-    """The open message box lies above the always-on-top banner, and a real click on its OK
-    reaches it."""
+    """The open message box lies above the always-on-top banner, shows its title whole, and a
+    real click on its OK reaches it."""
     title, _ = player.message_box(timeout=60)
     order = stacking_order()
 
@@ -362,6 +486,7 @@ def check_message_above_banner(player, banner_size):
     boxes = [w for w in managed(title) if w not in banner]
     check(banner and boxes and order.index(boxes[0]) > order.index(banner[0]),
           f"the message box {boxes} is not above the banner {banner} (stacking {order})")
+    check_title_shown_whole(str(boxes[0]), title)
     box = player.find("msgBox")
     ok = [node for node in accessible_nodes(box) if node.getRoleName() == "push button"][0]
     extents = ok.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -389,7 +514,8 @@ def failure_above_banner(scenario):
     scenario.screenshot("first-failure")
     check_message_above_banner(player, banner_size)
     check_message_above_banner(player, banner_size)
-    check(player.wait_exit(30) == 0, "the program did not end cleanly")
+    status = player.wait_exit(30)
+    check(status == 1, f"the run ended on a failure message with status {status}, not 1")
     check(office.control_files() == [], "a control file arrived despite the refused login")
 
 
@@ -448,6 +574,7 @@ def open_animation_painted(scenario):
 if __name__ == "__main__":
     run_scenarios(
         ("about-and-upgrade", about_and_upgrade),
+        ("keys-and-tooltips", keys_and_tooltips),
         ("enter-in-the-dialog", enter_in_the_dialog),
         ("video-window-stays", video_window_stays),
         ("missing-file-in-open-dialog", missing_file_in_open_dialog),

@@ -134,6 +134,7 @@ void TestTransportActions::deleteMail()
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
     QVERIFY(office.workingFiles().isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
+    QVERIFY(!office.t->endsOnError);
 }
 
 void TestTransportActions::saveMail()
@@ -176,6 +177,8 @@ void TestTransportActions::downloadOfAMissingClip()
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpFileNotFound, office.t.file(QStringLiteral("Zorvel.r1"))),
             QStringLiteral("Failed to download file") }));
+    // The program ends on that message, with status 1.
+    QVERIFY(office.t->endsOnError);
 }
 
 void TestTransportActions::deleteWithAWrongPassword()
@@ -190,6 +193,7 @@ void TestTransportActions::deleteWithAWrongPassword()
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpLoginFailed, office.t.file(QStringLiteral("Zorvel.r"))),
             QStringLiteral("Failed to delete mail file") }));
+    QVERIFY(office.t->endsOnError);
 }
 
 // Shut-down shows the dialog modally; the user keeps Delete Mail and presses OK.

@@ -55,8 +55,9 @@ std::optional<QString> ScriptedDialogs::saveFile(const QString& initialDir, cons
     return take(saveAnswers);
 }
 
-QAction* ScriptedDialogs::popupMenu(QMenu* menu, const QPoint&)
+QAction* ScriptedDialogs::popupMenu(QMenu* menu, const QPoint& globalPos)
 {
+    menuPlaces.append(globalPos);
     const std::optional<QString> choice = take(menuAnswers);
     if (!choice || choice->isEmpty())
         return nullptr;

@@ -69,6 +69,8 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     // The object name of the menu item to choose, or "" to dismiss the menu.
     std::deque<QString> menuAnswers;
+    // Where each menu was popped up, in screen coordinates.
+    QList<QPoint> menuPlaces;
     // Runs while a message box "waits", e.g. to record the state of the run at that moment.
     std::function<void(const Message&)> onMessage;
 };

@@ -45,7 +45,7 @@ class TestAboutWindows : public QObject {
 private Q_SLOTS:
     void splashIsItsPictureCentred();
     void aboutOpensCentredAtDesignSize();
-    void enterOpensUpgradeAndEscClosesNothing();
+    void enterOpensUpgradeAndEscClosesAboutAlone();
     void focusedOkTakesEnter();
     void upgradeTextsFitTheirBoxes();
     void upgradeOkClosesBoth();
@@ -73,13 +73,10 @@ void TestAboutWindows::aboutOpensCentredAtDesignSize()
     verifyCentred(about);
 }
 
-void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
+void TestAboutWindows::enterOpensUpgradeAndEscClosesAboutAlone()
 {
     test::TestRun run;
     FrmAbout& about = frmAbout(*run);
-    QTest::keyClick(&about, Qt::Key_Escape);
-    settle();
-    QVERIFY(run->windows().isLoaded<FrmAbout>() && about.isVisible());
     QTest::keyClick(&about, Qt::Key_Return);
     settle();
     QVERIFY(run->windows().isLoaded<FrmAboutKTW>());
@@ -96,6 +93,15 @@ void TestAboutWindows::enterOpensUpgradeAndEscClosesNothing()
         QStringLiteral(
             "Upgrade your Kestova Mail Player\nto Kestova Viewer\nand play all video file "
             "formats \n(AVI, MOV, MPG, MPE, DAT,\nFLI, FLC and more).\n"));
+
+    // Esc closes About as its OK does, and leaves the Upgrade window; a chord with Esc does not.
+    QTest::keyClick(&about, Qt::Key_Escape, Qt::ShiftModifier);
+    settle();
+    QVERIFY(run->windows().isLoaded<FrmAbout>());
+    QTest::keyClick(&about, Qt::Key_Escape);
+    settle();
+    QVERIFY(!run->windows().isLoaded<FrmAbout>());
+    QVERIFY(run->windows().isLoaded<FrmAboutKTW>() && upgrade.isVisible());
 }
 
 void TestAboutWindows::focusedOkTakesEnter()

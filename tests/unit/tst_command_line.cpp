@@ -61,7 +61,9 @@ void TestCommandLine::helpAndVersionText()
     const PlayerCommandLine version = parsePlayerCommandLine({ program, "--version" }, "1.2.3");
     QCOMPARE(version.output, "kestova-mail-player 1.2.3\n");
     const PlayerCommandLine help = parsePlayerCommandLine({ program, "--help" }, "1.2.3");
-    QVERIFY(help.output.contains(QStringLiteral("[--] [file]")));
+    // Named by its command, not by the path this process was started by.
+    QVERIFY2(help.output.startsWith(QStringLiteral("Usage: kestova-mail-player [options] [--] [file]")),
+        qPrintable(help.output));
     QVERIFY(help.output.contains(QStringLiteral("--version")));
     // Only the player's own options are offered.
     QVERIFY(!help.output.contains(QStringLiteral("--help-all")));

@@ -291,7 +291,7 @@ void TestCommands::quitShutsDown()
 void TestCommands::otherIndexDoesNothing()
 {
     Playing p;
-    for (std::int16_t index : { -1, 6, 32767 })
+    for (std::int16_t index : { -1, 7, 32767 })
         DoPlayerCommand(*p.run, index);
     QVERIFY(p.run.control->calls.isEmpty());
     QVERIFY(p.run.control->sets.isEmpty());

@@ -76,8 +76,9 @@ void TestMonitor::pass_data()
     QTest::newRow("nothing readable")
         << 2 << 7.0 << 95.0 << (NoPosition | NoState) << true << "Stopped"
         << "00:00" << 0 << false;
+    // A stopped clip's slider stands where the running time says, as a playing one's does.
     QTest::newRow("stopped") << 0 << 3.2 << 95.0 << All << true << "Stopped"
-                             << "00:03" << 0 << false;
+                             << "00:03" << 32 << false;
     QTest::newRow("paused") << 1 << 12.5 << 95.0 << All << true << "Paused"
                             << "00:12" << 0 << false;
     QTest::newRow("buffering a stream") << 2 << 0.0 << 95.0 << All << true << "Buffering"
@@ -201,8 +202,8 @@ void TestMonitor::sliderRangeFollowsAGrowingLength()
         m.at(step.position, step.state);
         QCOMPARE(m.window().hs()->maximum(), step.maximum);
     }
-    // Beyond the range first set, the position shows.
-    QCOMPARE(m.slider(), 22);
+    // Beyond the range first set, the position shows; after the stop, where it stopped.
+    QCOMPARE(m.slider(), 23);
 }
 
 void TestMonitor::endOfClipStopsUntilControlReportsStop()

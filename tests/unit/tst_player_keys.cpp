@@ -50,7 +50,8 @@ class TestPlayerKeys : public QObject {
 private Q_SLOTS:
     void keysRunTheirCommands_data();
     void keysRunTheirCommands();
-    void spaceTogglesTheShownButton();
+    void spaceToggles();
+    void spaceReplaysAStoppedClip();
     void quitKeys_data();
     void quitKeys();
     void sizeKeyOnlyWhereTheButtonIsEnabled();
@@ -86,7 +87,7 @@ void TestPlayerKeys::keysRunTheirCommands()
     QTEST(p.run->windows().isLoaded<FrmAbout>(), "aboutShown");
 }
 
-void TestPlayerKeys::spaceTogglesTheShownButton()
+void TestPlayerKeys::spaceToggles()
 {
     Playing p;
     QTest::keyClick(&p.window(), Qt::Key_Space);
@@ -97,6 +98,24 @@ void TestPlayerKeys::spaceTogglesTheShownButton()
     // The play button resumes from the rounded position, as its release does.
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Pause, dispid::Play }));
     QCOMPARE(p.run.control->sets.last(), (QPair<int, QVariant>(dispid::Position, 13.0)));
+}
+
+// At the clip's end the pause button still shows; one Space plays the clip from the start,
+// while the pause button itself still pauses.
+void TestPlayerKeys::spaceReplaysAStoppedClip()
+{
+    Playing p;
+    p.run.control->state = 0;
+    p.run.control->clipPosition = 0;
+    QTest::keyClick(&p.window(), Qt::Key_Space);
+    QCOMPARE(p.run.control->calls, (QList<int> { dispid::Stop, dispid::Play }));
+    QCOMPARE(p.run.control->sets.last(), (QPair<int, QVariant>(dispid::Position, 0.0)));
+    QVERIFY(p.pauseShown());
+
+    p.run.control->calls.clear();
+    p.run.control->state = 0;
+    p.window().runCommand(2);
+    QCOMPARE(p.run.control->calls, QList<int> { dispid::Pause });
 }
 
 void TestPlayerKeys::quitKeys_data()
@@ -126,9 +145,14 @@ void TestPlayerKeys::sizeKeyOnlyWhereTheButtonIsEnabled()
     QTest::keyClick(&p.window(), Qt::Key_Z);
     QCOMPARE(p.run.dialogs->menuAnswers.size(), size_t(1));
     p.window().gp(3)->setEnabled(true);
+    // The pointer lies away from the button: the menu opens below the button, not at it.
+    QCursor::setPos(QPoint(5, 5));
     QTest::keyClick(&p.window(), Qt::Key_Z);
     QVERIFY(p.run.dialogs->menuAnswers.empty());
     QCOMPARE(p.run.control->displaySize, 2);
+    const PictureButton* button = p.window().gp(3);
+    QCOMPARE(p.run.dialogs->menuPlaces,
+        QList<QPoint> { button->mapToGlobal(QPoint(0, button->height())) });
 }
 
 void TestPlayerKeys::keysWithChordsOrRepeatsRunNothing()
@@ -163,12 +187,15 @@ void TestPlayerKeys::buttonsAsAssistiveToolsSeeThem()
     PreparePlayerWindow(*p.run);
     const QStringList names
         = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
+    const QStringList tips = { "Play from start (Home)", "Play (Space)", "Pause (Space)",
+        "Picture size (Z)", "Quit (Esc)", "About (F1)" };
     for (int i = 0; i < 6; ++i) {
         QAccessibleInterface* button = accessible(p.window().gp(i));
         QVERIFY(button);
         QCOMPARE(button->role(), QAccessible::Button);
         QCOMPARE(button->text(QAccessible::Name), names.at(i));
         QCOMPARE(button->text(QAccessible::Description), QStringLiteral("gp(%1)").arg(i));
+        QCOMPARE(p.window().gp(i)->toolTip(), tips.at(i));
         QCOMPARE(button->state().disabled, i == 3);
         QVERIFY(button->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::pressAction()));
@@ -207,6 +234,7 @@ void TestPlayerKeys::windowsAndLabelsHaveNames()
     p.window().hs()->setMaximum(950);
     p.window().hs()->setValue(120);
     QCOMPARE(accessible(p.window().hs())->valueInterface()->currentValue().toInt(), 120);
+    QCOMPARE(accessible(p.window().hs())->text(QAccessible::Name), "Position");
 }
 
 QTEST_MAIN(TestPlayerKeys)

@@ -144,7 +144,8 @@ void TestStartup::unsupportedFileWithoutSound()
     test::TestRun run;
     const QString avi = path(run, QStringLiteral("clip.avi"));
     writeFile(avi, "RIFF");
-    QCOMPARE(startUp(run, avi), 0);
+    // A run that ends on an error message ends with status 1.
+    QCOMPARE(startUp(run, avi), 1);
     QCOMPARE(run.dialogs->messages.size(), 1);
     const test::Message message = run.dialogs->messages.constFirst();
     QVERIFY(message.text.startsWith(
@@ -181,7 +182,7 @@ void TestStartup::corruptMessage()
     if (!scramble)
         writeFile(message, stored);
 
-    QCOMPARE(startUp(run, message), 0);
+    QCOMPARE(startUp(run, message), 1);
     QCOMPARE(run.dialogs->messages.size(), 1);
     QCOMPARE(run.dialogs->messages.constFirst().text,
         QStringLiteral("The Kestova Mail file is corrupt and cannot be played.\r\n"
@@ -200,7 +201,7 @@ void TestStartup::refusedMediaEndsWithoutDialog()
     const QString message = run.writeMessage(QStringLiteral("m.ktw"), "WHO~w\r\nASR~gone.asf\r\n");
     run.control->missing << run->workFile(QStringLiteral("zorvel.asr"));
     run.control->unplayable << run->workFile(QStringLiteral("zorvel.asr"));
-    QCOMPARE(startUp(run, message), 0);
+    QCOMPARE(startUp(run, message), 1);
     QVERIFY(run->gIsMail);
     QVERIFY(!run->gMediaOpened);
     QVERIFY(!run->windows().isLoaded<FrmSplash>());
@@ -279,7 +280,7 @@ void TestStartup::lastResortReport()
 {
     test::TestRun run;
     run->services().sound = std::make_unique<FailingSound>();
-    QCOMPARE(startUp(run, QString()), 0);
+    QCOMPARE(startUp(run, QString()), 1);
     QCOMPARE(run.dialogs->messages.size(), 1);
     QCOMPARE(run.dialogs->messages.constFirst().text,
         QStringLiteral("An error has occurred in the application -- \r\n\r\n"

@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QtEndian>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 namespace kestova::ktwtool {
@@ -72,11 +76,98 @@ QString explain(FtpError error, const FtpConfig& config, const QByteArray& trans
     return reply.isEmpty() ? why : why + QStringLiteral(" (the server said: %1)").arg(reply);
 }
 
-// How far the client has read the clip: the offset of a descriptor open on it in any process
-// of the batch file's family.
-qint64 bytesSent(pid_t root, const QString& clip)
+// The client's end of the data connection, as curl's account tells it: in passive mode the
+// server's address and port it connects to ("* Connecting to HOST (ADDRESS) port PORT"), in
+// active mode the port it listens on for the server ("> EPRT |1|ADDRESS|PORT|").
+struct DataConnection {
+    QByteArray remote; // 16 bytes, an IPv4 address mapped into IPv6's
+    quint16 remotePort = 0;
+    quint16 localPort = 0;
+};
+
+// The prefix of an IPv4 address mapped into IPv6's.
+const QByteArray V4Mapped = QByteArray(10, '\0') + QByteArray(2, '\xff');
+
+// A numeric address as 16 bytes; nothing of a text that is none.
+QByteArray addressBytes(const QString& text)
 {
-    qint64 sent = -1;
+    unsigned char bytes[16];
+    const QByteArray latin = text.toLatin1();
+    if (inet_pton(AF_INET, latin.constData(), bytes) == 1)
+        return V4Mapped + QByteArray(reinterpret_cast<const char*>(bytes), 4);
+    if (inet_pton(AF_INET6, latin.constData(), bytes) == 1)
+        return QByteArray(reinterpret_cast<const char*>(bytes), 16);
+    return {};
+}
+
+std::optional<DataConnection> dataConnection(const QByteArray& transcript)
+{
+    static const QRegularExpression passive(
+        QStringLiteral("^\\* Connecting to \\S+ \\(([0-9A-Fa-f.:]+)\\) port (\\d+)\\r?$"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression active(QStringLiteral("^> EPRT \\|\\d\\|[^|]*\\|(\\d+)\\|\\r?$"),
+        QRegularExpression::MultilineOption);
+    std::optional<DataConnection> found;
+    const QString text = QString::fromLatin1(transcript);
+    for (QRegularExpressionMatchIterator it = passive.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found = DataConnection { addressBytes(match.captured(1)), match.captured(2).toUShort(), 0 };
+    }
+    for (QRegularExpressionMatchIterator it = active.globalMatch(text); it.hasNext();)
+        found = DataConnection { {}, 0, it.next().captured(1).toUShort() };
+    return found;
+}
+
+// An address of the kernel's socket tables: 32-bit words in hexadecimal, each in the host's
+// byte order; as 16 bytes.
+QByteArray tableAddress(const QByteArray& hex)
+{
+    QByteArray bytes;
+    for (qsizetype at = 0; at + 8 <= hex.size(); at += 8) {
+        const quint32 word = qToLittleEndian(hex.mid(at, 8).toUInt(nullptr, 16));
+        bytes.append(reinterpret_cast<const char*>(&word), 4);
+    }
+    return bytes.size() == 4 ? V4Mapped + bytes : bytes;
+}
+
+// The bytes of the data connection that still wait in the client's socket, unsent or
+// unacknowledged: its tx_queue in the socket tables. curl closes the socket once the clip is
+// handed over, and the kernel goes on sending from it, so it is found by its ends, not by
+// curl's descriptors.
+qint64 queuedForSending(const DataConnection& connection)
+{
+    qint64 queued = 0;
+    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the header
+        while (!file.atEnd()) {
+            // "sl local rem st tx_queue:rx_queue ...", the addresses as ADDRESS:PORT
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 5 || fields[3] == "0A") // a listening socket
+                continue;
+            const QList<QByteArray> local = fields[1].split(':');
+            const QList<QByteArray> remote = fields[2].split(':');
+            if (local.size() != 2 || remote.size() != 2)
+                continue;
+            const bool ours = connection.localPort
+                ? local[1].toUShort(nullptr, 16) == connection.localPort
+                : remote[1].toUShort(nullptr, 16) == connection.remotePort
+                    && tableAddress(remote[0]) == connection.remote;
+            if (ours)
+                queued += fields[4].left(fields[4].indexOf(':')).toLongLong(nullptr, 16);
+        }
+    }
+    return queued;
+}
+
+// What the Post Office has received of the clip: how far the client has read it (the offset of
+// a descriptor open on it in any process of the batch file's family) less what still waits in
+// the data connection's socket.
+qint64 bytesSent(pid_t root, const QString& clip, const QString& transcript)
+{
+    qint64 read = -1;
     for (const pid_t pid : descendants(root)) {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
         for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
@@ -85,10 +176,17 @@ qint64 bytesSent(pid_t root, const QString& clip)
             QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
             // fdinfo's first line is "pos:\tOFFSET".
             if (info.open(QIODevice::ReadOnly))
-                sent = std::max(sent, info.readLine().mid(4).trimmed().toLongLong());
+                read = std::max(read, info.readLine().mid(4).trimmed().toLongLong());
         }
     }
-    return sent;
+    QFile account(transcript);
+    const std::optional<DataConnection> connection = account.open(QIODevice::ReadOnly)
+        ? dataConnection(account.read(TranscriptTail))
+        : std::nullopt;
+    // Before the data connection is made nothing has been sent.
+    if (read < 0 || !connection)
+        return read < 0 ? read : 0;
+    return std::max<qint64>(0, read - queuedForSending(*connection));
 }
 
 // Tells the progress on standard error: one line rewritten in place on a terminal, a line at
@@ -187,7 +285,8 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
         if (guard.caught())
             break;
         if (!clip.isEmpty())
-            progress.show(bytesSent(static_cast<pid_t>(batch.processId()), clip));
+            progress.show(
+                bytesSent(static_cast<pid_t>(batch.processId()), clip, transcriptPath));
     }
     m_interrupted = guard.caught();
     if (m_interrupted)
