@@ -4,6 +4,7 @@
 #include "config/settings_store.h"
 #include "platform/codepage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -97,18 +98,22 @@ QString errorLead(FtpError error)
     switch (error) {
     case FtpNotStarted:
     case FtpFileNotFound:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office due "
-                              "to an internal error.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office due "
+            "to an internal error.  Please try again.  ");
     case FtpLoginFailed:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office this "
-                              "may be due to an configuration error.  Please check your "
-                              "configuration then try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office this "
+            "may be due to an configuration error.  Please check your "
+            "configuration then try again.  ");
     case FtpInvalidCommand:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office due "
-                              "to  of an internal error.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office due "
+            "to  of an internal error.  Please try again.  ");
     default:
-        return QStringLiteral("Kestova Mail has reported that the Post Office is busy or not "
-                              "available.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail has reported that the Post Office is busy or not "
+            "available.  Please try again.  ");
     }
 }
 
@@ -170,19 +175,22 @@ FtpError ClassifyTranscript(const QByteArray& transcript)
 
 QString FtpErrorTitle()
 {
-    return QStringLiteral("Kestova Mail");
+    return QCoreApplication::translate("kestova::FtpScript", "Kestova Mail");
 }
 
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath)
 {
     const QString report = errorLead(error)
-        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
-                         "via E-Mail at ")
+        + QCoreApplication::translate("kestova::FtpScript",
+            "If you continue to have this problem, you may contact Halcyra Software "
+            "via E-Mail at ")
         + QString::fromUtf8(build::SupportAddress)
-        + QStringLiteral(" and report error #%1").arg(int(error));
+        + QCoreApplication::translate("kestova::FtpScript", " and report error #%1")
+              .arg(int(error));
     if (error == FtpNotStarted)
         return report;
-    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+    return report + QCoreApplication::translate("kestova::FtpScript", " and attach the file: ")
+        + transcriptPath + QLatin1Char('.');
 }
 
 } // namespace kestova

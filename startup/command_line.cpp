@@ -1,30 +1,33 @@
 #include "startup/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace kestova {
 
 PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QString& version)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("kestova::CommandLine",
         "Plays a Kestova Mail message (.ktw) or a stream file (.asf). Without a file, asks "
         "for a message in an Open dialog."));
     // Qt's own help option would also offer Qt's options, which the player does not take.
-    const QCommandLineOption help(
-        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Displays this help."));
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+        QCoreApplication::translate("kestova::CommandLine", "Displays this help."));
     parser.addOption(help);
     const QCommandLineOption showVersion = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"),
-        QStringLiteral("The message or stream file to play; after \"--\" when its name begins "
-                       "with \"-\"."),
+        QCoreApplication::translate("kestova::CommandLine",
+            "The message or stream file to play; after \"--\" when its name begins "
+            "with \"-\"."),
         QStringLiteral("[--] [file]"));
 
     PlayerCommandLine result;
     if (!parser.parse(arguments)) {
         result.action = PlayerCommandLine::Action::Usage;
         result.output = parser.errorText()
-            + QStringLiteral("\nTry \"%1 --help\".\n").arg(arguments.value(0).section(u'/', -1));
+            + QCoreApplication::translate("kestova::CommandLine", "\nTry \"%1 --help\".\n")
+                  .arg(arguments.value(0).section(u'/', -1));
     } else if (parser.isSet(help)) {
         result.action = PlayerCommandLine::Action::Help;
         result.output = parser.helpText();

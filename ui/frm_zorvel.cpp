@@ -53,8 +53,12 @@ constexpr int PlayButton = 1;
 constexpr int PauseButton = 2;
 
 // What each button does, for assistive tools.
-const char* const ButtonNames[]
-    = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
+const char* const ButtonNames[] = { QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pause"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Picture size"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Quit"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "About") };
 
 // The keys of the window and the buttons whose commands they run; Space is the play/pause
 // toggle and goes to whichever of its two buttons shows.
@@ -136,7 +140,7 @@ FrmZorvel::FrmZorvel(Run& run)
 {
     nameControl(this, QStringLiteral("frmZorvel"));
     setWindowTitle(QStringLiteral(" "));
-    setAccessibleName(QStringLiteral("Kestova Mail Player"));
+    setAccessibleName(tr("Kestova Mail Player"));
 
     m_pic->setPicture(artwork(QStringLiteral("zorvel"), QSize(92, 195)));
     setTwGeometry(m_pic, 0, 0, 1365, 2925);
@@ -146,7 +150,7 @@ FrmZorvel::FrmZorvel(Run& run)
     m_pic->setPalette(grey);
     m_pic->setAutoFillBackground(true);
 
-    m_lblMsg->setText(QStringLiteral("Loading..."));
+    m_lblMsg->setText(tr("Loading..."));
     setTwGeometry(m_image1, 165, 795, 915, 360);
     m_image1->setPicture(artwork(QStringLiteral("logo"), QSize(61, 24)));
     buildButtons();
@@ -175,7 +179,7 @@ void FrmZorvel::buildButtons()
     for (int i = 0; i < int(std::size(Buttons)); ++i) {
         const ButtonLayout& layout = Buttons[i];
         auto* button = new PictureButton(arrayName(QStringLiteral("gp"), i), m_pic);
-        button->setAccessibleName(QString::fromLatin1(ButtonNames[i]));
+        button->setAccessibleName(tr(ButtonNames[i]));
         setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
         const QString name = QStringLiteral("gp%1_").arg(i);
         button->setPictures(
