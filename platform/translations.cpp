@@ -23,6 +23,10 @@ bool install(QCoreApplication& app, const QLocale& locale, const QString& name, 
 
 bool installTranslations(QCoreApplication& app, const QLocale& locale, QtTexts qt)
 {
+    // The C locale keeps the texts as written, whatever else the environment asks for
+    // (LANGUAGE, which gettext ignores under C too).
+    if (locale.language() == QLocale::C)
+        return false;
     // The translator installed last is asked first: the program's own texts win over Qt's.
     if (qt == QtTexts::With)
         install(app, locale, QStringLiteral("qtbase"),
