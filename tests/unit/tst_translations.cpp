@@ -1,13 +1,20 @@
 // The program's languages: the C and English locales keep the texts as written, German
-// translates the program's texts and Qt's own, and ktwtool follows the user's locale.
+// translates the program's texts and Qt's own and fits the windows, and ktwtool follows the
+// user's locale.
 #include "build_settings.h"
 #include "core/texts.h"
 #include "platform/translations.h"
 #include "playback/open_media.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_script.h"
+#include "tests/support/scripted.h"
+#include "ui/frm_about_ktw.h"
 
+#include <QLabel>
 #include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
 
@@ -31,6 +38,15 @@ QString support()
     return QString::fromUtf8(build::SupportAddress);
 }
 
+// A label's text shows whole in its box, in the label's font.
+void verifyFits(const QLabel* label)
+{
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed
+        = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+    QVERIFY2(label->contentsRect().contains(needed), qPrintable(label->objectName()));
+}
+
 } // namespace
 
 class TestTranslations : public QObject {
@@ -41,6 +57,7 @@ private Q_SLOTS:
     void englishAndCKeepTheTexts();
     void germanTranslatesTheProgramAndQt_data();
     void germanTranslatesTheProgramAndQt();
+    void germanTextsFitTheirControls();
     void ktwtoolFollowsTheLocale_data();
     void ktwtoolFollowsTheLocale();
 };
@@ -80,7 +97,8 @@ void TestTranslations::englishAndCKeepTheTexts()
                        "to an configuration error.  Please check your configuration then try "
                        "again.  If you continue to have this problem, you may contact Halcyra "
                        "Software via E-Mail at ")
-            + support() + QStringLiteral(" and report error #30 and attach the file: /w/Zorvel.r."));
+            + support()
+            + QStringLiteral(" and report error #30 and attach the file: /w/Zorvel.r."));
     QCOMPARE(DeletedMessageTitle(), QStringLiteral("Kestova"));
     QVERIFY(OpenFailureText().endsWith(QStringLiteral("visit our web site at ") + site() + '.'));
 }
@@ -119,19 +137,51 @@ void TestTranslations::germanTranslatesTheProgramAndQt()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Öffnen"));
 }
 
+// The windows keep their design sizes in every language: the longer German texts must fit them.
+void TestTranslations::germanTextsFitTheirControls()
+{
+    QVERIFY(installTranslations(
+        *QCoreApplication::instance(), QLocale(QStringLiteral("de_DE")), QtTexts::With));
+    test::TestRun run;
+    FrmAboutKTW& upgrade = frmAboutKTW(*run);
+    for (const char* name : { "Label1", "Label2", "Label4" })
+        verifyFits(upgrade.findChild<QLabel*>(QString::fromLatin1(name)));
+    auto* text = upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"));
+    QVERIFY(!text->verticalScrollBar()->isVisible() && !text->horizontalScrollBar()->isVisible());
+    QVERIFY(text->toPlainText().startsWith(QStringLiteral("Machen Sie aus Ihrem")));
+
+    FrmASFdelete& dialog = frmASFdelete(*run);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestova Mail – Übertragung abgeschlossen"));
+    for (const char* name : { "Label2", "Label1", "Label3", "Label4", "Label5" })
+        verifyFits(dialog.findChild<QLabel*>(QString::fromLatin1(name)));
+    for (int i = 0; i < 3; ++i) {
+        const QRadioButton* option = dialog.optSelect(i);
+        QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
+    }
+}
+
 void TestTranslations::ktwtoolFollowsTheLocale_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("helpStart");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("C") << "C" << "" << "Usage: ktwtool COMMAND" << "ktwtool: %1: no such file\n";
+    QTest::newRow("C") << "C"
+                       << ""
+                       << "Usage: ktwtool COMMAND"
+                       << "ktwtool: %1: no such file\n";
     // Under C, LANGUAGE is not asked, as gettext does not ask it.
-    QTest::newRow("C, LANGUAGE=de")
-        << "C" << "de" << "Usage: ktwtool COMMAND" << "ktwtool: %1: no such file\n";
-    QTest::newRow("en_US") << "en_US.UTF-8" << "" << "Usage: ktwtool COMMAND"
+    QTest::newRow("C, LANGUAGE=de") << "C"
+                                    << "de"
+                                    << "Usage: ktwtool COMMAND"
+                                    << "ktwtool: %1: no such file\n";
+    QTest::newRow("en_US") << "en_US.UTF-8"
+                           << ""
+                           << "Usage: ktwtool COMMAND"
                            << "ktwtool: %1: no such file\n";
-    QTest::newRow("de_DE") << "de_DE.UTF-8" << "" << "Aufruf: ktwtool BEFEHL"
+    QTest::newRow("de_DE") << "de_DE.UTF-8"
+                           << ""
+                           << "Aufruf: ktwtool BEFEHL"
                            << "ktwtool: %1: keine solche Datei\n";
 }
 
@@ -160,5 +210,5 @@ void TestTranslations::ktwtoolFollowsTheLocale()
     QCOMPARE(run({ QStringLiteral("show"), name }).second, missing.arg(name));
 }
 
-QTEST_GUILESS_MAIN(TestTranslations)
+QTEST_MAIN(TestTranslations)
 #include "tst_translations.moc"
