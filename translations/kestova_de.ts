@@ -435,6 +435,45 @@ FLI, FLC und weitere).<byte value="xd"/>
     </message>
 </context>
 <context>
+    <name>kestova::MailFile</name>
+    <message>
+        <source>a position leaves the 16-bit range</source>
+        <translation>eine Position verlässt den 16-Bit-Bereich</translation>
+    </message>
+    <message>
+        <source>a search starts before the text</source>
+        <translation>eine Suche beginnt vor dem Text</translation>
+    </message>
+    <message>
+        <source>a record has no &quot;~&quot;</source>
+        <translation>ein Eintrag hat kein „~“</translation>
+    </message>
+    <message>
+        <source>a record has no end, or a value holds a further &quot;~&quot;</source>
+        <translation>ein Eintrag hat kein Ende, oder ein Wert enthält ein weiteres „~“</translation>
+    </message>
+    <message>
+        <source>the clip&apos;s location holds a line break</source>
+        <translation>die Adresse des Clips enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>the clip&apos;s location names no file</source>
+        <translation>die Adresse des Clips nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>the clip&apos;s name is too long</source>
+        <translation>der Name des Clips ist zu lang</translation>
+    </message>
+    <message>
+        <source>the clip&apos;s name holds control characters</source>
+        <translation>der Name des Clips enthält Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the message file is too long</source>
+        <translation>die Nachrichtendatei ist zu lang</translation>
+    </message>
+</context>
+<context>
     <name>kestova::Monitor</name>
     <message>
         <source>Playing</source>

@@ -3,6 +3,7 @@
 // user's locale.
 #include "build_settings.h"
 #include "core/texts.h"
+#include "platform/qpro32.h"
 #include "platform/translations.h"
 #include "playback/open_media.h"
 #include "postoffice/frm_asf_delete.h"
@@ -164,33 +165,24 @@ void TestTranslations::ktwtoolFollowsTheLocale_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("helpStart");
-    QTest::addColumn<QString>("missing");
+    QTest::addColumn<bool>("german");
     QTest::newRow("C") << "C"
-                       << ""
-                       << "Usage: ktwtool COMMAND"
-                       << "ktwtool: %1: no such file\n";
+                       << "" << false;
     // Under C, LANGUAGE is not asked, as gettext does not ask it.
     QTest::newRow("C, LANGUAGE=de") << "C"
-                                    << "de"
-                                    << "Usage: ktwtool COMMAND"
-                                    << "ktwtool: %1: no such file\n";
+                                    << "de" << false;
     QTest::newRow("en_US") << "en_US.UTF-8"
-                           << ""
-                           << "Usage: ktwtool COMMAND"
-                           << "ktwtool: %1: no such file\n";
+                           << "" << false;
     QTest::newRow("de_DE") << "de_DE.UTF-8"
-                           << ""
-                           << "Aufruf: ktwtool BEFEHL"
-                           << "ktwtool: %1: keine solche Datei\n";
+                           << "" << true;
 }
 
+// The overview, a file that is not there and the reader's own account of a corrupt message.
 void TestTranslations::ktwtoolFollowsTheLocale()
 {
     QFETCH(QString, lang);
     QFETCH(QString, language);
-    QFETCH(QString, helpStart);
-    QFETCH(QString, missing);
+    QFETCH(bool, german);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
         environment.remove(QString::fromLatin1(name));
@@ -205,9 +197,24 @@ void TestTranslations::ktwtoolFollowsTheLocale()
         return std::pair { QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError()) };
     };
-    QVERIFY(run({ QStringLiteral("--help") }).first.startsWith(helpStart));
-    const QString name = QStringLiteral("/nonexistent/m.ktw");
-    QCOMPARE(run({ QStringLiteral("show"), name }).second, missing.arg(name));
+    QVERIFY(run({ QStringLiteral("--help") })
+                .first.startsWith(german ? QStringLiteral("Aufruf: ktwtool BEFEHL")
+                                         : QStringLiteral("Usage: ktwtool COMMAND")));
+    const QString missing = QStringLiteral("/nonexistent/m.ktw");
+    QCOMPARE(run({ QStringLiteral("show"), missing }).second,
+        (german ? QStringLiteral("ktwtool: %1: keine solche Datei\n")
+                : QStringLiteral("ktwtool: %1: no such file\n"))
+            .arg(missing));
+    QTemporaryDir dir;
+    const QString tooLong = dir.filePath(QStringLiteral("long.ktw"));
+    QFile file(tooLong);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Encrypt2(QByteArray(70000, 'a'), build::MailFileKey));
+    file.close();
+    QCOMPARE(run({ QStringLiteral("show"), tooLong }).second,
+        (german ? QStringLiteral("ktwtool: %1: beschädigt: die Nachrichtendatei ist zu lang\n")
+                : QStringLiteral("ktwtool: %1: corrupt: the message file is too long\n"))
+            .arg(tooLong));
 }
 
 QTEST_MAIN(TestTranslations)

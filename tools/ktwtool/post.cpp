@@ -209,7 +209,7 @@ bool writeMessage(const QString& path, const MailRecordTable& records, QString& 
         }
     } catch (const std::exception& error) {
         why = QCoreApplication::translate("ktwtool", "the player would not read the message: %1")
-                  .arg(QString::fromUtf8(error.what()));
+                  .arg(QCoreApplication::translate("kestova::MailFile", error.what()));
         return false;
     }
     if (!file.rename(path)) {

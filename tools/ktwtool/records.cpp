@@ -125,7 +125,7 @@ int show(const QStringList& arguments)
                             .arg(path));
     } catch (const std::exception& e) {
         return fail(QCoreApplication::translate("ktwtool", "%1: corrupt: %2")
-                        .arg(path, QString::fromUtf8(e.what())));
+                        .arg(path, QCoreApplication::translate("kestova::MailFile", e.what())));
     }
     for (int i = 1; i <= records.count(); ++i)
         std::printf("%d\t%s\t%s\n", i, qPrintable(printable(records[i].Name)),
