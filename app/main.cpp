@@ -6,11 +6,13 @@
 #include "platform/process_setup.h"
 #include "platform/program_exit.h"
 #include "platform/single_instance.h"
+#include "platform/translations.h"
 #include "startup/command_line.h"
 #include "startup/startup.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -22,7 +24,8 @@ namespace {
 // without a display.
 PlayerCommandLine readCommandLine(int argc, char* argv[])
 {
-    const QCoreApplication reader(argc, argv);
+    QCoreApplication reader(argc, argv);
+    installTranslations(reader, QLocale(), QtTexts::With);
     return parsePlayerCommandLine(QCoreApplication::arguments(), QStringLiteral(KESTOVA_VERSION));
 }
 
@@ -59,6 +62,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.halcyra.KestovaMailPlayer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/com.halcyra.KestovaMailPlayer.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The user's language for the program's texts and Qt's dialogs and buttons.
+    installTranslations(app, QLocale(), QtTexts::With);
     // After QApplication, which has just set the user's locale.
     setUpProcess();
 

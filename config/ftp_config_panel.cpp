@@ -120,33 +120,29 @@ void ClickBox::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
-    : QGroupBox(QStringLiteral("FTP Host:"), dialog)
+    : QGroupBox(tr("FTP Host:"), dialog)
     , m_run(run)
     , m_config(config)
     , m_host(makeTextBox(this, QStringLiteral("txtFTPHost"), 300))
     , m_login(makeTextBox(this, QStringLiteral("txtFTPLogin"), 660))
     , m_password(makeTextBox(this, QStringLiteral("txtFTPPassword"), 1020))
     , m_mailHost(makeTextBox(this, QStringLiteral("txtFTPMailHost"), 1380))
-    , m_ok(makePanelButton(this, 0, QStringLiteral("&OK"), 2085))
-    , m_cancel(makePanelButton(this, 1, QStringLiteral("&Cancel"), 3570))
+    , m_ok(makePanelButton(this, 0, tr("&OK"), 2085))
+    , m_cancel(makePanelButton(this, 1, tr("&Cancel"), 3570))
     // Beside them: forget the Post Office's recorded key, so that its next contact records the
     // key it shows then.
     , m_trustKey(makeCommandButton(
-          this, QStringLiteral("cmdTrustKey"), QStringLiteral("Trust New &Key"), 120, 1830, 1860, 315))
+          this, QStringLiteral("cmdTrustKey"), tr("Trust New &Key"), 120, 1830, 1860, 315))
 {
     nameControl(this, QStringLiteral("fraFTPHost"));
     setFont(arial(true));
     setTwGeometry(this, 195, 3000, 5430, 2670);
     // The panel covers the option buttons and OK while it is shown.
     setAutoFillBackground(true);
-    makeLabel(
-        this, QStringLiteral("Label4"), QStringLiteral("&Host Name:"), 360, 360, 1095, m_host);
-    makeLabel(
-        this, QStringLiteral("Label3"), QStringLiteral("&Login Name:"), 120, 720, 1335, m_login);
-    makeLabel(
-        this, QStringLiteral("Label1"), QStringLiteral("Pass&word:"), 420, 1080, 1035, m_password);
-    makeLabel(
-        this, QStringLiteral("Label5"), QStringLiteral("&Mail Host:"), 420, 1440, 1035, m_mailHost);
+    makeLabel(this, QStringLiteral("Label4"), tr("&Host Name:"), 360, 360, 1095, m_host);
+    makeLabel(this, QStringLiteral("Label3"), tr("&Login Name:"), 120, 720, 1335, m_login);
+    makeLabel(this, QStringLiteral("Label1"), tr("Pass&word:"), 420, 1080, 1035, m_password);
+    makeLabel(this, QStringLiteral("Label5"), tr("&Mail Host:"), 420, 1440, 1035, m_mailHost);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(
         QStringLiteral("QLineEdit { background-color: %1; lineedit-password-character: 42; }"
@@ -169,7 +165,7 @@ FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
 
 QString FraFTPHost::AccessPrompt()
 {
-    return QStringLiteral("Please enter the Password to gain access to the FTP Host Information");
+    return tr("Please enter the Password to gain access to the FTP Host Information");
 }
 
 void FraFTPHost::showConfig()

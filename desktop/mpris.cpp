@@ -77,8 +77,7 @@ QString Mpris::title() const
     if (!m_run.gIsMail)
         return QFileInfo(m_run.gMediaPath).fileName();
     const QByteArray who = recordValue(m_run.gMailRecords, m_run.mailIndex.WHO);
-    return who.isEmpty() ? QStringLiteral("Kestova Mail")
-                         : QStringLiteral("Kestova Mail from ") + fromCodePage(who);
+    return who.isEmpty() ? tr("Kestova Mail") : tr("Kestova Mail from ") + fromCodePage(who);
 }
 
 QVariantMap Mpris::metadata() const

@@ -70,7 +70,7 @@ void ScreenSaverInhibitor::inhibit()
 {
     m_inhibiting = m_bus.asyncCall(
         screenSaverCall(QStringLiteral("Inhibit"),
-            { QStringLiteral("Kestova Mail Player"), QStringLiteral("Playing a video mail") }),
+            { QStringLiteral("Kestova Mail Player"), tr("Playing a video mail") }),
         CallTimeoutMs);
     auto* watcher = new QDBusPendingCallWatcher(*m_inhibiting, this);
     connect(

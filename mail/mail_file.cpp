@@ -24,7 +24,8 @@ namespace {
     {
         if (value < std::numeric_limits<std::int16_t>::min()
             || value > std::numeric_limits<std::int16_t>::max())
-            throw MailFormatError("a position leaves the 16-bit range");
+            throw MailFormatError(
+                QT_TRANSLATE_NOOP("kestova::MailFile", "a position leaves the 16-bit range"));
         return static_cast<std::int16_t>(value);
     }
 
@@ -32,7 +33,8 @@ namespace {
     std::int16_t find(const QByteArray& text, char c, std::int16_t start)
     {
         if (start < 1)
-            throw MailFormatError("a search starts before the text");
+            throw MailFormatError(
+                QT_TRANSLATE_NOOP("kestova::MailFile", "a search starts before the text"));
         const qsizetype index = text.indexOf(c, start - 1);
         return index < 0 ? 0 : checked(static_cast<long>(index) + 1);
     }
@@ -78,7 +80,8 @@ bool ParseMailText(const QByteArray& text, MailRecordTable& records)
     for (int j = 1; j <= count; ++j) {
         const std::int16_t p2 = find(text, Tilde, s);
         MailRecord& record = parsed[j];
-        record.Name = mid(text, s, static_cast<long>(p2) - s, "a record has no \"~\"");
+        record.Name = mid(text, s, static_cast<long>(p2) - s,
+            QT_TRANSLATE_NOOP("kestova::MailFile", "a record has no \"~\""));
         std::int16_t p3 = 0;
         if (isMessageName(record.Name)) {
             p3 = find(text, Pilcrow, s);
@@ -88,7 +91,8 @@ bool ParseMailText(const QByteArray& text, MailRecordTable& records)
             s = checked(p3 + 2L);
         }
         record.Value = mid(text, checked(p2 + 1L), static_cast<long>(p3) - p2 - 1,
-            "a record has no end, or a value holds a further \"~\"");
+            QT_TRANSLATE_NOOP(
+                "kestova::MailFile", "a record has no end, or a value holds a further \"~\""));
     }
     records = std::move(parsed);
     return true;
@@ -100,14 +104,18 @@ void CheckClipLocation(const QByteArray& value)
     // The player plays the redirector's first line and the Post Office is asked for the name
     // behind the last "/": both must come from this one line.
     if (value.contains('\r') || value.contains('\n'))
-        throw MailFormatError("the clip's location holds a line break");
+        throw MailFormatError(
+            QT_TRANSLATE_NOOP("kestova::MailFile", "the clip's location holds a line break"));
     const QByteArray name = value.mid(value.lastIndexOf('/') + 1);
     if (name.trimmed().isEmpty() || name == "." || name == "..")
-        throw MailFormatError("the clip's location names no file");
+        throw MailFormatError(
+            QT_TRANSLATE_NOOP("kestova::MailFile", "the clip's location names no file"));
     if (name.size() > MaxClipNameBytes)
-        throw MailFormatError("the clip's name is too long");
+        throw MailFormatError(
+            QT_TRANSLATE_NOOP("kestova::MailFile", "the clip's name is too long"));
     if (std::any_of(name.begin(), name.end(), control))
-        throw MailFormatError("the clip's name holds control characters");
+        throw MailFormatError(
+            QT_TRANSLATE_NOOP("kestova::MailFile", "the clip's name holds control characters"));
 }
 
 bool ReadMailFile(const QString& path, MailRecordTable& records)
@@ -123,7 +131,8 @@ bool ReadMailFile(const QString& path, MailRecordTable& records)
         throw PlatformError(DeviceIoError, file.errorString());
     file.close();
     if (bytes.size() > MaxMailFileBytes)
-        throw MailFormatError("the message file is too long");
+        throw MailFormatError(
+            QT_TRANSLATE_NOOP("kestova::MailFile", "the message file is too long"));
     Encrypt2(bytes.data(), static_cast<std::size_t>(bytes.size()), QByteArray(build::MailFileKey));
     if (!ParseMailText(bytes, records))
         return false;

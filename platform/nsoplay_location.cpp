@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ constexpr qint64 RedirectorLimit = 64 * 1024;
 
 [[noreturn]] void fail(std::uint32_t number, const char* description)
 {
-    throw PlatformError(number, QString::fromLatin1(description));
+    throw PlatformError(number, QCoreApplication::translate("kestova::Errors", description));
 }
 
 bool isRedirector(const QString& path)
@@ -37,16 +38,19 @@ QString readRedirector(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        fail(MediaNotFoundError, "The media file was not found.");
+        fail(MediaNotFoundError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media file was not found."));
     if (!file.open(QIODevice::ReadOnly))
-        fail(MediaUnplayableError, "The media file cannot be read.");
+        fail(MediaUnplayableError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media file cannot be read."));
     const QStringList lines = fromCodePage(file.read(RedirectorLimit)).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QString location = line.trimmed();
         if (!location.isEmpty())
             return location;
     }
-    fail(MediaUnplayableError, "The media file names no media.");
+    fail(MediaUnplayableError,
+        QT_TRANSLATE_NOOP("kestova::Errors", "The media file names no media."));
 }
 
 // mpv opens far more than clips (devices, other programs' output, memory): we hand it only
@@ -61,7 +65,8 @@ MediaLocation fromUrl(const QString& location, const QString& scheme)
     const QUrl url(location);
     if (scheme == QLatin1String("file") && url.isLocalFile())
         return { MediaLocation::Kind::LocalFile, QFileInfo(url.toLocalFile()).absoluteFilePath() };
-    fail(MediaRefusedError, "This kind of media location is not supported.");
+    fail(MediaRefusedError,
+        QT_TRANSLATE_NOOP("kestova::Errors", "This kind of media location is not supported."));
 }
 
 MediaLocation fromText(const QString& location, const QDir& base)
@@ -197,9 +202,11 @@ void checkLocalMedia(const MediaLocation& location)
         return;
     const QFileInfo file(location.target);
     if (!file.exists())
-        fail(MediaNotFoundError, "The media file was not found.");
+        fail(MediaNotFoundError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media file was not found."));
     if (!file.isFile())
-        fail(MediaUnplayableError, "The media is not a file.");
+        fail(MediaUnplayableError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media is not a file."));
 }
 
 bool isFtpLocation(const MediaLocation& location)
@@ -216,11 +223,14 @@ void checkMediaExists(const MediaLocation& location, double timeoutSeconds,
         return;
     switch (probeUrl(location.target, timeoutSeconds, whileWaiting, caFile)) {
     case Presence::Missing:
-        fail(MediaNotFoundError, "The media was not found on its server.");
+        fail(MediaNotFoundError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media was not found on its server."));
     case Presence::Unreachable:
-        fail(MediaUnreachableError, "The media's server cannot be reached.");
+        fail(MediaUnreachableError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media's server cannot be reached."));
     case Presence::TimedOut:
-        fail(MediaTimeoutError, "The media's server does not answer.");
+        fail(MediaTimeoutError,
+            QT_TRANSLATE_NOOP("kestova::Errors", "The media's server does not answer."));
     case Presence::Present:
     case Presence::Undecided:
         return;

@@ -9,6 +9,7 @@
 #include "platform/mpv_control_parts.h"
 #include "platform/nsoplay_location.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QUrl>
 
@@ -69,11 +70,14 @@ QString tlsFailure(int code, const QString& server)
 void MpvPlayerControl::open(const QString& media)
 {
     if (!m_mpv)
-        fail(MediaUnplayableError, QStringLiteral("The media engine could not be started."));
+        fail(MediaUnplayableError,
+            QCoreApplication::translate(
+                "kestova::Errors", "The media engine could not be started."));
     // Windows keep painting while a media opens, so a command could come in meanwhile: it
     // starts no second open.
     if (m_opening)
-        fail(InvalidValueError, QStringLiteral("Another media is being opened."));
+        fail(InvalidValueError,
+            QCoreApplication::translate("kestova::Errors", "Another media is being opened."));
     drainEvents();
     unload();
     if (media.isEmpty()) {
@@ -237,7 +241,8 @@ void MpvPlayerControl::waitUntilLoaded(std::int64_t entry, const QDeadlineTimer&
         const mpv_event* event = nextOpenEvent(deadline);
         switch (event->event_id) {
         case MPV_EVENT_NONE:
-            abortOpen(MediaTimeoutError, QStringLiteral("Opening the media took too long."));
+            abortOpen(MediaTimeoutError,
+                QCoreApplication::translate("kestova::Errors", "Opening the media took too long."));
         case MPV_EVENT_START_FILE:
             started = started
                 || static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id
@@ -253,11 +258,13 @@ void MpvPlayerControl::waitUntilLoaded(std::int64_t entry, const QDeadlineTimer&
                 break;
             // A playlist or a folder would make the engine open further locations of its own.
             if (end->reason == MPV_END_FILE_REASON_REDIRECT)
-                abortOpen(MediaUnplayableError, QStringLiteral("The media is not a clip."));
+                abortOpen(MediaUnplayableError,
+                    QCoreApplication::translate("kestova::Errors", "The media is not a clip."));
             const int error = end->reason == MPV_END_FILE_REASON_ERROR ? end->error : 0;
             fail(MediaUnplayableError,
                 error ? QString::fromUtf8(mpv_error_string(error))
-                      : QStringLiteral("The media ended while it was being opened."));
+                      : QCoreApplication::translate(
+                          "kestova::Errors", "The media ended while it was being opened."));
         }
         default:
             handleEvent(*event);

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/mpv_control_parts.h"
 
+#include <QCoreApplication>
+
 #include <mpv/client.h>
 
 #include <algorithm>
@@ -26,14 +28,15 @@ constexpr int EndFlagReuseMs = 250;
 void MpvPlayerControl::requireMedia() const
 {
     if (!m_loaded)
-        fail(NoMediaError, QStringLiteral("No media is open."));
+        fail(NoMediaError, QCoreApplication::translate("kestova::Errors", "No media is open."));
 }
 
 void MpvPlayerControl::requireStream() const
 {
     requireMedia();
     if (m_ended)
-        fail(MediaUnplayableError, QStringLiteral("The media's stream has broken off."));
+        fail(MediaUnplayableError,
+            QCoreApplication::translate("kestova::Errors", "The media's stream has broken off."));
 }
 
 void MpvPlayerControl::command(std::initializer_list<const char*> words)
@@ -194,7 +197,9 @@ double MpvPlayerControl::knownLength() const
 {
     requireMedia();
     if (!m_duration)
-        fail(MediaUnplayableError, QStringLiteral("The length of the media is not known."));
+        fail(MediaUnplayableError,
+            QCoreApplication::translate(
+                "kestova::Errors", "The length of the media is not known."));
     return *m_duration;
 }
 
@@ -208,7 +213,8 @@ void MpvPlayerControl::setPosition(double seconds)
 {
     requireStream();
     if (!std::isfinite(seconds))
-        fail(InvalidValueError, QStringLiteral("The position must be a number."));
+        fail(InvalidValueError,
+            QCoreApplication::translate("kestova::Errors", "The position must be a number."));
     drainEvents();
     seekTo(seconds);
 }

@@ -29,7 +29,8 @@ constexpr QSize DesignSize(45, 30);
 void MpvPlayerControl::setDisplaySize(DisplaySize size)
 {
     if (size != DisplaySize::Own && size != DisplaySize::Half && size != DisplaySize::Double)
-        fail(InvalidValueError, QStringLiteral("The display size must be 0, 1 or 2."));
+        fail(InvalidValueError,
+            QCoreApplication::translate("kestova::Errors", "The display size must be 0, 1 or 2."));
     m_displaySize = size;
     resizeView();
 }

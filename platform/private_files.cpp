@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -88,8 +89,9 @@ void makePrivateFolder(const QString& dir)
         fail(dir, errno);
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
         throw PlatformError(PathFileAccessError,
-            QStringLiteral("The folder %1 is a link or belongs to another user; Kestova Mail "
-                           "Player does not use it.")
+            QCoreApplication::translate("kestova::Errors",
+                "The folder %1 is a link or belongs to another user; Kestova Mail "
+                "Player does not use it.")
                 .arg(dir));
     if ((info.st_mode & 0777) != S_IRWXU && ::chmod(name.constData(), S_IRWXU) != 0)
         fail(dir, errno);

@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/nsoplay_location.h"
 
+#include <QCoreApplication>
+
 #include <malloc.h>
 
 #include <clocale>
@@ -31,7 +33,8 @@ void requireEngineLocale()
     const char* locale = std::setlocale(LC_NUMERIC, nullptr);
     if (!locale || std::strcmp(locale, "C") != 0)
         throw PlatformError(MediaUnplayableError,
-            QStringLiteral("The media engine needs the C numeric locale, not \"%1\".")
+            QCoreApplication::translate(
+                "kestova::Errors", "The media engine needs the C numeric locale, not \"%1\".")
                 .arg(QString::fromLocal8Bit(locale ? locale : "")));
 }
 

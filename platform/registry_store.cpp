@@ -102,13 +102,16 @@ template <class Job> void runToEnd(std::unique_ptr<Job>& job)
     job->setParent(QCoreApplication::instance());
     job.release();
     throw PlatformError(ErrorAccessDenied,
-        QStringLiteral("The keyring did not answer within %1 seconds.").arg(limit / 1000));
+        QCoreApplication::translate(
+            "kestova::Errors", "The keyring did not answer within %1 seconds.")
+            .arg(limit / 1000));
 }
 
 [[noreturn]] void keychainFailed(const QKeychain::Job& job)
 {
     throw PlatformError(ErrorAccessDenied,
-        QStringLiteral("The keyring refused the settings: %1").arg(job.errorString()));
+        QCoreApplication::translate("kestova::Errors", "The keyring refused the settings: %1")
+            .arg(job.errorString()));
 }
 
 } // namespace
@@ -138,9 +141,11 @@ void SettingsRegistry::checkSelection() const
 {
     if (m_rootKey != HKEY_LOCAL_MACHINE || m_selectedKeyPath != m_keyPath)
         throw PlatformError(ErrorFileNotFound,
-            QStringLiteral("The settings key %1 does not exist.").arg(m_selectedKeyPath));
+            QCoreApplication::translate("kestova::Errors", "The settings key %1 does not exist.")
+                .arg(m_selectedKeyPath));
     if (m_valueType != REG_SZ)
-        throw PlatformError(ErrorAccessDenied, QStringLiteral("Settings hold text values only."));
+        throw PlatformError(ErrorAccessDenied,
+            QCoreApplication::translate("kestova::Errors", "Settings hold text values only."));
 }
 
 std::int16_t SettingsRegistry::read(QString& value)
@@ -175,7 +180,8 @@ QString SettingsRegistry::readFile() const
     const QString value = settings.value(m_valueName).toString();
     if (settings.status() != QSettings::NoError)
         throw PlatformError(ErrorAccessDenied,
-            QStringLiteral("The settings file %1 cannot be read.").arg(m_iniPath));
+            QCoreApplication::translate("kestova::Errors", "The settings file %1 cannot be read.")
+                .arg(m_iniPath));
     return value;
 }
 
@@ -186,14 +192,18 @@ void SettingsRegistry::writeFile(const QString& value) const
     QFile file(m_iniPath);
     if (!file.open(QIODevice::ReadWrite, OwnerOnly) || !file.setPermissions(OwnerOnly))
         throw PlatformError(ErrorAccessDenied,
-            QStringLiteral("The settings file %1 cannot be written.").arg(m_iniPath));
+            QCoreApplication::translate(
+                "kestova::Errors", "The settings file %1 cannot be written.")
+                .arg(m_iniPath));
     file.close();
     QSettings settings(m_iniPath, QSettings::IniFormat);
     settings.setValue(m_valueName, value);
     settings.sync();
     if (settings.status() != QSettings::NoError || !QFile::setPermissions(m_iniPath, OwnerOnly))
         throw PlatformError(ErrorAccessDenied,
-            QStringLiteral("The settings file %1 cannot be written.").arg(m_iniPath));
+            QCoreApplication::translate(
+                "kestova::Errors", "The settings file %1 cannot be written.")
+                .arg(m_iniPath));
 }
 
 void SettingsRegistry::removeFromFile() const

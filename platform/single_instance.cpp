@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/private_files.h"
 
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -31,8 +32,9 @@ bool InstanceGuard::anotherInstanceRunning()
     if (m_lock->error() == QLockFile::LockFailedError)
         return true;
     throw PlatformError(PathFileAccessError,
-        QStringLiteral("The lock file %1 that keeps a second copy of the program from starting "
-                       "cannot be created or read.")
+        QCoreApplication::translate("kestova::Errors",
+            "The lock file %1 that keeps a second copy of the program from starting "
+            "cannot be created or read.")
             .arg(m_path));
 }
 

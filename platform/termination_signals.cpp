@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -37,7 +39,7 @@ TerminationSignals::TerminationSignals()
 {
     if (::pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw PlatformError(TooManyFilesError,
-            QStringLiteral("No pipe for the signals: %1")
+            QCoreApplication::translate("kestova::Errors", "No pipe for the signals: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
     notePipe.store(m_pipe[1]);
     struct sigaction action { };

@@ -66,10 +66,11 @@ void showPlaying(Run& run, const MonitorValues& values)
 {
     keepLoudspeaker(run, true);
     if (values.position != 0)
-        showStatusWord(run, QStringLiteral("Playing"));
+        showStatusWord(run, QCoreApplication::translate("kestova::Monitor", "Playing"));
     else
-        showStatusWord(
-            run, run.gIsStream ? QStringLiteral("Buffering") : QStringLiteral("Loading"));
+        showStatusWord(run,
+            run.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
+                          : QCoreApplication::translate("kestova::Monitor", "Loading"));
 }
 
 // A clip cut short may tell a longer length once it plays than it did when playback started:
@@ -94,7 +95,7 @@ void showState(Run& run, const MonitorValues& values)
 {
     NSOPlay& control = run.oNSP();
     if (values.state == PlayState::Stopped) {
-        showStatusWord(run, QStringLiteral("Stopped"));
+        showStatusWord(run, QCoreApplication::translate("kestova::Monitor", "Stopped"));
         keepLoudspeaker(run, false);
         return;
     }
@@ -106,7 +107,7 @@ void showState(Run& run, const MonitorValues& values)
     }
     followLength(run, *length);
     if (values.state == PlayState::Paused) {
-        showStatusWord(run, QStringLiteral("Paused"));
+        showStatusWord(run, QCoreApplication::translate("kestova::Monitor", "Paused"));
         keepLoudspeaker(run, false);
     } else {
         showPlaying(run, values);

@@ -12,21 +12,24 @@
 #include "ui/frm_event_loop.h"
 #include "ui/window_effects.h"
 
+#include <QCoreApplication>
+
 namespace kestova {
 
 QString DeletedMessageText()
 {
-    return QStringLiteral("This Kestova Mail message has been deleted from the Post Office.");
+    return QCoreApplication::translate(
+        "kestova::OpenMedia", "This Kestova Mail message has been deleted from the Post Office.");
 }
 
 QString DeletedMessageTitle()
 {
-    return QStringLiteral("Kestova");
+    return QCoreApplication::translate("kestova::OpenMedia", "Kestova");
 }
 
 QString OpenFailureText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate("kestova::OpenMedia",
                "This file is deleted, or there is a problem with your Internet connection, or a "
                "network security firewall may be preventing you from receiving Kestova Mail.  "
                "Contact your system administrator or Internet Service Provider regarding "

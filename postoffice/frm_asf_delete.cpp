@@ -42,7 +42,8 @@ namespace {
 
 enum Option : std::int16_t { Delete = 0, Save = 1, Download = 2 };
 
-const QString TwoSpaceTitle = QStringLiteral("Kestova  Mail Player");
+const char* const TwoSpaceTitle
+    = QT_TRANSLATE_NOOP("kestova::FrmASFdelete", "Kestova  Mail Player");
 
 // Only blanks count as empty space, as in the check of the configuration.
 bool blank(const QString& text)
@@ -77,18 +78,16 @@ FrmASFdelete::FrmASFdelete(Run& run)
     , m_form(new QWidget(this))
     , m_image1(new PictureBox(QStringLiteral("Image1"), m_form))
     , m_hiden(new ClickBox(QStringLiteral("hiden"), m_form))
-    , m_label2(new QLabel(QStringLiteral("You have viewed a Kestova Mail message.  Please select "
-                                         "one of the following:"),
+    , m_label2(new QLabel(tr("You have viewed a Kestova Mail message.  Please select "
+                             "one of the following:"),
           m_form))
-    , m_optSelect { new QRadioButton(QStringLiteral("&Delete Mail."), m_form),
-        new QRadioButton(m_form),
-        new QRadioButton(QStringLiteral("&Download then delete."), m_form) }
-    , m_cmdOK(makeCommandButton(
-          m_form, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 2400, 1965, 975, 315))
+    , m_optSelect { new QRadioButton(tr("&Delete Mail."), m_form), new QRadioButton(m_form),
+        new QRadioButton(tr("&Download then delete."), m_form) }
+    , m_cmdOK(makeCommandButton(m_form, QStringLiteral("cmdOK"), tr("&OK"), 2400, 1965, 975, 315))
     , m_fraFTPHost(new FraFTPHost(run, m_config, m_form))
 {
     nameControl(this, QStringLiteral("frmASFdelete"));
-    setWindowTitle(QStringLiteral("Kestova Mail Transport Complete"));
+    setWindowTitle(tr("Kestova Mail Transport Complete"));
     // A fixed dialog border with a title and no buttons in it: no close, minimise or maximise.
     // The dialog draws both itself, as window managers may add buttons to a frame of theirs.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -128,12 +127,12 @@ FrmASFdelete::FrmASFdelete(Run& run)
 
 QString FrmASFdelete::InvalidConfigurationMessage()
 {
-    return QStringLiteral("Your Configuration is invalid.  Click OK to update the Configuration.");
+    return tr("Your Configuration is invalid.  Click OK to update the Configuration.");
 }
 
 QString FrmASFdelete::SaveCaption(const QString& days)
 {
-    return QStringLiteral("&Save the Kestova Mail for ") + days + QStringLiteral(" days.");
+    return tr("&Save the Kestova Mail for %1 days.").arg(days);
 }
 
 void FrmASFdelete::load()
@@ -178,8 +177,8 @@ void FrmASFdelete::paintEvent(QPaintEvent*)
 
 QString FrmASFdelete::UnreadableSettingsMessage(const QString& reason)
 {
-    return QStringLiteral("The stored Post Office settings could not be read.  Click OK to update "
-                          "the Configuration.\r\n\r\n")
+    return tr("The stored Post Office settings could not be read.  Click OK to update "
+              "the Configuration.\r\n\r\n")
         + reason;
 }
 
@@ -291,15 +290,13 @@ void FrmASFdelete::deleteMail()
 {
     QFile::remove(m_run.gMailPath);
     QFile::remove(ControlFilePath(m_run));
-    sendControlFile(true, QStringLiteral("Deleting file"),
-        QStringLiteral("Failed to delete mail file"), TwoSpaceTitle);
+    sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), tr(TwoSpaceTitle));
 }
 
 void FrmASFdelete::saveMail()
 {
     QFile::remove(ControlFilePath(m_run));
-    sendControlFile(false, QStringLiteral("Saving file"),
-        QStringLiteral("Failed to Save mail file"), TwoSpaceTitle);
+    sendControlFile(false, tr("Saving file"), tr("Failed to Save mail file"), tr(TwoSpaceTitle));
 }
 
 bool FrmASFdelete::downloadThenDelete()
@@ -310,17 +307,16 @@ bool FrmASFdelete::downloadThenDelete()
     if (!target)
         return false;
     ShowTransferWindow(m_run);
-    SetStatusText(m_run, QStringLiteral("Downloading file"));
+    SetStatusText(m_run, tr("Downloading file"));
     if (!download(*target, clip)) {
         // Nothing is sent and nothing deleted: the message and the clip stay as they were.
         m_run.endsOnError = true;
-        reportFailure(QStringLiteral("Failed to download file"), ProgramTitle());
+        reportFailure(tr("Failed to download file"), ProgramTitle());
         return true;
     }
     doEvents();
     removeOrFail(m_run.gMailPath);
-    sendControlFile(true, QStringLiteral("Deleting file"),
-        QStringLiteral("Failed to delete mail file"), ProgramTitle());
+    sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), ProgramTitle());
     removeOrFail(ControlFilePath(m_run));
     return true;
 }
@@ -356,8 +352,7 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
     if (std::rename(
             QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData())
         != 0)
-        throw PlatformError(
-            PathFileAccessError, QStringLiteral("%1 cannot be replaced.").arg(target));
+        throw PlatformError(PathFileAccessError, tr("%1 cannot be replaced.").arg(target));
     part.setAutoRemove(false);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/tls_trust.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -98,31 +99,38 @@ QString errorLead(FtpError error)
     switch (error) {
     case FtpNotStarted:
     case FtpFileNotFound:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office due "
-                              "to an internal error.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office due "
+            "to an internal error.  Please try again.  ");
     case FtpLoginFailed:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office this "
-                              "may be due to an configuration error.  Please check your "
-                              "configuration then try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office this "
+            "may be due to an configuration error.  Please check your "
+            "configuration then try again.  ");
     case FtpInvalidCommand:
-        return QStringLiteral("Kestova Mail was not able to contact a Kestova Post Office due "
-                              "to  of an internal error.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail was not able to contact a Kestova Post Office due "
+            "to  of an internal error.  Please try again.  ");
     default:
-        return QStringLiteral("Kestova Mail has reported that the Post Office is busy or not "
-                              "available.  Please try again.  ");
+        return QCoreApplication::translate("kestova::FtpScript",
+            "Kestova Mail has reported that the Post Office is busy or not "
+            "available.  Please try again.  ");
     }
 }
 
 QString reportOf(const QString& lead, FtpError error, const QString& transcriptPath)
 {
     const QString report = lead
-        + QStringLiteral("If you continue to have this problem, you may contact Halcyra Software "
-                         "via E-Mail at ")
+        + QCoreApplication::translate("kestova::FtpScript",
+            "If you continue to have this problem, you may contact Halcyra Software "
+            "via E-Mail at ")
         + QString::fromUtf8(build::SupportAddress)
-        + QStringLiteral(" and report error #%1").arg(int(error));
+        + QCoreApplication::translate("kestova::FtpScript", " and report error #%1")
+              .arg(int(error));
     if (error == FtpNotStarted)
         return report;
-    return report + QStringLiteral(" and attach the file: ") + transcriptPath + QLatin1Char('.');
+    return report + QCoreApplication::translate("kestova::FtpScript", " and attach the file: ")
+        + transcriptPath + QLatin1Char('.');
 }
 
 } // namespace
@@ -200,7 +208,7 @@ FtpError ClassifyTranscript(const QByteArray& transcript)
 
 QString FtpErrorTitle()
 {
-    return QStringLiteral("Kestova Mail");
+    return QCoreApplication::translate("kestova::FtpScript", "Kestova Mail");
 }
 
 QString FtpErrorMessage(FtpError error, const QString& transcriptPath)
@@ -211,14 +219,14 @@ QString FtpErrorMessage(FtpError error, const QString& transcriptPath)
 QString FtpKeyChangedMessage(const QString& server, const QString& transcriptPath)
 {
     const QString lead
-        = QStringLiteral("The Kestova Post Office %1 did not show the key that was recorded at "
-                         "the first contact with it, so nothing was sent: someone may be "
-                         "standing in for it.  If its key was changed on purpose, press Trust "
-                         "New Key in the FTP configuration panel, or remove the setting "
-                         "\"%2\", then try again.  ")
+        = QCoreApplication::translate("kestova::FtpScript",
+            "The Kestova Post Office %1 did not show the key that was recorded at "
+            "the first contact with it, so nothing was sent: someone may be "
+            "standing in for it.  If its key was changed on purpose, press Trust "
+            "New Key in the FTP configuration panel, or remove the setting "
+            "\"%2\", then try again.  ")
               .arg(server, tlsKeySetting(server));
     return reportOf(lead, FtpKeyChanged, transcriptPath);
 }
-
 
 } // namespace kestova

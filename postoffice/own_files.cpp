@@ -58,8 +58,9 @@ bool IsProgramOwnFile(const Run& run, const QString& target)
 
 QString OwnFileRefusal(const QString& target)
 {
-    return QStringLiteral("%1 is one of Kestova Mail Player's own files and cannot be replaced "
-                          "by the download.  Please choose another file name.")
+    return QCoreApplication::translate("kestova::OwnFiles",
+        "%1 is one of Kestova Mail Player's own files and cannot be replaced "
+        "by the download.  Please choose another file name.")
         .arg(target);
 }
 

@@ -7,13 +7,16 @@ namespace kestova {
 
 namespace {
 
-// Qt's help starts "Usage: " with the path the program was started by.
+// Qt's help starts "Usage: " (in the user's language) with the path the program was started by.
 QString withProgramName(QString help)
 {
     const QStringList arguments = QCoreApplication::arguments();
-    const QString usage = QStringLiteral("Usage: ") + arguments.value(0);
-    if (!arguments.isEmpty() && help.startsWith(usage))
-        help.replace(0, usage.size(), QStringLiteral("Usage: ") + QLatin1String(ProgramCommandName));
+    const auto usage = [](const QString& program) {
+        return QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg(program);
+    };
+    const QString called = usage(arguments.value(0));
+    if (!arguments.isEmpty() && help.startsWith(called))
+        help.replace(0, called.size(), usage(QLatin1String(ProgramCommandName)));
     return help;
 }
 
@@ -22,24 +25,26 @@ QString withProgramName(QString help)
 PlayerCommandLine parsePlayerCommandLine(const QStringList& arguments, const QString& version)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("kestova::CommandLine",
         "Plays a Kestova Mail message (.ktw) or a stream file (.asf). Without a file, asks "
         "for a message in an Open dialog."));
     // Qt's own help option would also offer Qt's options, which the player does not take.
-    const QCommandLineOption help(
-        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Displays this help."));
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+        QCoreApplication::translate("kestova::CommandLine", "Displays this help."));
     parser.addOption(help);
     const QCommandLineOption showVersion = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("file"),
-        QStringLiteral("The message or stream file to play; after \"--\" when its name begins "
-                       "with \"-\"."),
+        QCoreApplication::translate("kestova::CommandLine",
+            "The message or stream file to play; after \"--\" when its name begins "
+            "with \"-\"."),
         QStringLiteral("[--] [file]"));
 
     PlayerCommandLine result;
     if (!parser.parse(arguments)) {
         result.action = PlayerCommandLine::Action::Usage;
         result.output = parser.errorText()
-            + QStringLiteral("\nTry \"%1 --help\".\n").arg(QLatin1String(ProgramCommandName));
+            + QCoreApplication::translate("kestova::CommandLine", "\nTry \"%1 --help\".\n")
+                  .arg(QLatin1String(ProgramCommandName));
     } else if (parser.isSet(help)) {
         result.action = PlayerCommandLine::Action::Help;
         result.output = withProgramName(parser.helpText());

@@ -16,12 +16,11 @@ FrmAbout::FrmAbout(Run& run)
     , m_run(run)
     , m_picture(new PictureBox(QStringLiteral("Picture1"), this))
     , m_cmdUpgrade(makeCommandButton(
-          this, QStringLiteral("cmdUpgrade"), QStringLiteral("&Upgrade"), 2190, 3000, 1215, 315))
-    , m_cmdOK(makeCommandButton(
-          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3465, 3000, 1215, 315))
+          this, QStringLiteral("cmdUpgrade"), tr("&Upgrade"), 2190, 3000, 1215, 315))
+    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), tr("&OK"), 3465, 3000, 1215, 315))
 {
     nameControl(this, QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Kestova Mail Player"));
+    setWindowTitle(tr("About Kestova Mail Player"));
     setTwGeometry(m_picture, 120, 120, 4560, 2760);
     m_picture->setPicture(artwork(QStringLiteral("about"), m_picture->size()));
     setFixedSize(twipsToPixels(4860), twipsToPixels(3435));

@@ -17,11 +17,10 @@ namespace kestova {
 FrmAboutKTW::FrmAboutKTW(Run& run)
     : DialogWindow([&run] { run.windows().unload<FrmAboutKTW>(); })
     , m_run(run)
-    , m_cmdOK(makeCommandButton(
-          this, QStringLiteral("cmdOK"), QStringLiteral("&OK"), 3120, 3660, 1215, 315))
+    , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), tr("&OK"), 3120, 3660, 1215, 315))
 {
     nameControl(this, QStringLiteral("frmAboutKTW"));
-    setWindowTitle(QStringLiteral("Upgrade to Kestova Viewer"));
+    setWindowTitle(tr("Upgrade to Kestova Viewer"));
     setFixedSize(twipsToPixels(5625), twipsToPixels(4245));
     setFont(formFont(8.25));
 
@@ -29,16 +28,15 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     setTwGeometry(picture, 120, 60, 1380, 3975);
     picture->setPicture(artwork(QStringLiteral("upgrade"), picture->size()));
 
-    QLabel* title = makeLabel(
-        QStringLiteral("Label1"), QStringLiteral("Kestova Viewer"), 1680, 240, 3885, 435);
+    QLabel* title = makeLabel(QStringLiteral("Label1"), tr("Kestova Viewer"), 1680, 240, 3885, 435);
     title->setFont(formFont(18, true));
     // The caption sizes itself to its text, about the label's centre.
     const int centre = title->geometry().center().x();
     title->adjustSize();
     title->move(centre - title->width() / 2, title->y());
 
-    QLabel* provider = makeLabel(QStringLiteral("Label2"),
-        QStringLiteral("Provided by Halcyra Software  Inc."), 2160, 840, 3885, 195);
+    QLabel* provider = makeLabel(
+        QStringLiteral("Label2"), tr("Provided by Halcyra Software  Inc."), 2160, 840, 3885, 195);
     provider->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fitLabelFont(provider, font());
 
@@ -53,10 +51,9 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     text->document()->setDocumentMargin(1);
     text->setPalette(QPalette(QColor(192, 192, 192)));
     text->setStyleSheet(QStringLiteral("QTextEdit { background: #c0c0c0; }"));
-    text->setPlainText(
-        QStringLiteral("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
-                       "all video file formats \r\n(AVI, MOV, MPG, MPE, DAT,\r\nFLI, FLC "
-                       "and more).\r\n"));
+    text->setPlainText(tr("Upgrade your Kestova Mail Player\r\nto Kestova Viewer\r\nand play "
+                          "all video file formats \r\n(AVI, MOV, MPG, MPE, DAT,\r\nFLI, FLC "
+                          "and more).\r\n"));
     QTextCursor all(text->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
@@ -65,7 +62,7 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
     fitTextBoxFont(text, font(), 5);
 
     QLabel* purchase = makeLabel(QStringLiteral("Label4"),
-        QStringLiteral("Available in main software retail stores or call %1 to purchase direct.")
+        tr("Available in main software retail stores or call %1 to purchase direct.")
             .arg(QString::fromUtf8(build::SalesPhone)),
         1740, 2940, 3885, 375);
     purchase->setWordWrap(true);

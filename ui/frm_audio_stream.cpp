@@ -56,7 +56,7 @@ FrmAudioStream::FrmAudioStream(Run& run)
     , m_label1(new QLabel(m_panel))
 {
     nameControl(this, QStringLiteral("frmAudioStream"));
-    setWindowTitle(QStringLiteral("Kestova Mail Player"));
+    setWindowTitle(tr("Kestova Mail Player"));
     m_timer1->setInterval(500);
     connect(m_timer1, &QTimer::timeout, this, &FrmAudioStream::timer1Tick);
 
@@ -137,7 +137,7 @@ void SetStatusText(Run& run, const QString& text)
 void SetStatusCaption(Run& run, const QString& caption)
 {
     frmAudioStream(run).Label1()->setText(
-        caption.isNull() ? QStringLiteral("Please wait...") : caption);
+        caption.isNull() ? FrmAudioStream::tr("Please wait...") : caption);
 }
 
 double TransferProgress::fraction() const

@@ -15,7 +15,7 @@ FrmEventLoop::FrmEventLoop(Run& run)
 {
     nameControl(this, QStringLiteral("frmEventLoop"));
     setWindowTitle(QStringLiteral("Event Loop Handler (Hidden)"));
-    setAccessibleName(QStringLiteral("Kestova Mail video"));
+    setAccessibleName(tr("Kestova Mail video"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAutoFillBackground(true);
     QPalette black = palette();

@@ -19,7 +19,7 @@ FrmHide::FrmHide()
 {
     nameControl(this, QStringLiteral("frmHide"));
     // It stands in for the player window while that closes.
-    setAccessibleName(QStringLiteral("Kestova Mail Player"));
+    setAccessibleName(tr("Kestova Mail Player"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     paintGrey(this);
     nameControl(m_pnl, QStringLiteral("pnl"));

@@ -13,8 +13,8 @@ FrmRes::FrmRes(Run&)
     nameControl(this, QStringLiteral("frmRes"));
     setWindowTitle(QStringLiteral("Resource Form (Hidden)"));
     nameControl(m_mnuRoot, QStringLiteral("mnuRoot"));
-    const QStringList captions = { QStringLiteral("&Full Screen"), QStringLiteral("&Original Size"),
-        QStringLiteral("&Double Size"), QStringLiteral("&Half Size") };
+    const QStringList captions
+        = { tr("&Full Screen"), tr("&Original Size"), tr("&Double Size"), tr("&Half Size") };
     for (int i = 0; i < captions.size(); ++i) {
         QAction* item = m_mnuRoot->addAction(captions[i]);
         item->setObjectName(arrayName(QStringLiteral("mnuSize"), i));
@@ -27,7 +27,8 @@ FrmRes::FrmRes(Run&)
 
 QString FrmRes::cmdialogFilter()
 {
-    return QStringLiteral("Kestova Mail (.ktw)|*.KTW");
+    //: The Open dialog's filter: its name, a bar and the pattern, which stays as it is.
+    return tr("Kestova Mail (.ktw)|*.KTW");
 }
 
 QAction* FrmRes::mnuSize(int index) const

@@ -14,7 +14,7 @@ FrmSplash::FrmSplash(Run&)
     , m_img(new PictureBox(QStringLiteral("img"), this))
 {
     nameControl(this, QStringLiteral("frmSplash"));
-    setAccessibleName(QStringLiteral("Kestova Mail Player"));
+    setAccessibleName(tr("Kestova Mail Player"));
     setAutoFillBackground(true);
     setPalette(QPalette(QColor(192, 192, 192)));
     setTwGeometry(m_img, 0, 0, 1215, 1215);

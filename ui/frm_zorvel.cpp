@@ -52,8 +52,12 @@ constexpr ButtonLayout Buttons[] = {
 constexpr int SizeButton = 3;
 
 // What each button does, for assistive tools.
-const char* const ButtonNames[]
-    = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
+const char* const ButtonNames[] = { QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pause"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Picture size"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Quit"),
+    QT_TRANSLATE_NOOP("kestova::FrmZorvel", "About") };
 
 // Each button's action and the key that runs it, as its tooltip.
 const char* const ButtonTips[] = {
@@ -146,7 +150,7 @@ FrmZorvel::FrmZorvel(Run& run)
 {
     nameControl(this, QStringLiteral("frmZorvel"));
     setWindowTitle(QStringLiteral(" "));
-    setAccessibleName(QStringLiteral("Kestova Mail Player"));
+    setAccessibleName(tr("Kestova Mail Player"));
 
     m_pic->setPicture(artwork(QStringLiteral("zorvel"), QSize(92, 195)));
     setTwGeometry(m_pic, 0, 0, 1365, 2925);
@@ -156,7 +160,7 @@ FrmZorvel::FrmZorvel(Run& run)
     m_pic->setPalette(grey);
     m_pic->setAutoFillBackground(true);
 
-    m_lblMsg->setText(QStringLiteral("Loading..."));
+    m_lblMsg->setText(tr("Loading..."));
     setTwGeometry(m_image1, 165, 795, 915, 360);
     m_image1->setPicture(artwork(QStringLiteral("logo"), QSize(61, 24)));
     buildButtons();
@@ -185,7 +189,7 @@ void FrmZorvel::buildButtons()
     for (int i = 0; i < int(std::size(Buttons)); ++i) {
         const ButtonLayout& layout = Buttons[i];
         auto* button = new PictureButton(arrayName(QStringLiteral("gp"), i), m_pic);
-        button->setAccessibleName(QString::fromLatin1(ButtonNames[i]));
+        button->setAccessibleName(tr(ButtonNames[i]));
         button->setToolTip(tr(ButtonTips[i]));
         setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
         const QString name = QStringLiteral("gp%1_").arg(i);

@@ -7,6 +7,7 @@
 #include "ui/frm_hide.h"
 
 #include <QBasicTimer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QWidget>
@@ -136,8 +137,9 @@ QWidget* panel(QWidget* window, const QString& name)
 {
     auto* found = window->findChild<QWidget*>(name);
     if (!found)
-        throw PlatformError(
-            UnknownNameError, QStringLiteral("The window has no panel %1.").arg(name));
+        throw PlatformError(UnknownNameError,
+            QCoreApplication::translate("kestova::Errors", "The window has no panel %1.")
+                .arg(name));
     return found;
 }
 

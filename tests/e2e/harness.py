@@ -200,6 +200,11 @@ class Scenario:
             XDG_RUNTIME_DIR=str(self.runtime),
             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
             QT_QPA_PLATFORM="xcb",
+            # The texts the scenarios read are the program's own English ones, whatever the
+            # language of the desktop the tests run on; a scenario may ask for another.
+            LANG="C.UTF-8",
+            LC_ALL="C.UTF-8",
+            LANGUAGE="",
         )
         # The program ends through std::exit with windows still up; leak reports of that end
         # belong to the unit tests, not here.

@@ -4,7 +4,8 @@
 # - ProFTPD and Pure-FTPd, which conflict with vsftpd on install, and nginx, fetched with
 #   `apt-get download` and unpacked with `dpkg-deb -x` into the cache folder, never installed;
 # - the system user the FTP servers log in, with the password the tests know, and a PAM service
-#   of its own for vsftpd (Debian's own one also asks for a login shell, which this user lacks).
+#   of its own for vsftpd (Debian's own one also asks for a login shell, which this user lacks);
+# - the de_DE.UTF-8 locale (Debian's `locales`), in which the German end-to-end run plays.
 # The tests start every server themselves, in the foreground on 127.0.0.1, and stop it again.
 #   tools/ci/test-servers.sh [CACHE]      CACHE defaults to .cache/test-servers in the source tree
 set -euo pipefail
@@ -90,11 +91,19 @@ session  required pam_permit.so
 EOF
 }
 
+# Generated once; a locale that is there already is left as it is.
+make_german_locale() {
+    locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8' && return 0
+    sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
+    locale-gen >/dev/null
+}
+
 install_vsftpd
 quiet_vsftpd
+make_german_locale
 mkdir -p "$cache"
 for package in "${unpacked[@]}"; do
     unpack "$package"
 done
 add_user
-echo "test servers ready: vsftpd $(dpkg-query -W -f='${Version}' vsftpd), ${unpacked[*]} in $cache"
+echo "test servers ready: vsftpd $(dpkg-query -W -f='${Version}' vsftpd), ${unpacked[*]} in $cache; locale de_DE.UTF-8"

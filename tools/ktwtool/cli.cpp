@@ -15,16 +15,19 @@ int fail(const QString& text, int status)
 int parseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& usage)
 {
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
-        QStringLiteral("This command's help."));
+        QCoreApplication::translate("ktwtool", "This command's help."));
     parser.addOption(help);
     if (!parser.parse(arguments))
         return fail(parser.errorText() + QStringLiteral("\n") + usage, Usage);
     if (parser.isSet(help)) {
         // Qt's text starts with "Usage: " and the program as it was called; name the command.
         QString text = parser.helpText();
-        const QString called = QStringLiteral("Usage: ") + QCoreApplication::arguments().value(0);
+        const QString called = QCoreApplication::translate("QCommandLineParser", "Usage: %1")
+                                   .arg(QCoreApplication::arguments().value(0));
         if (text.startsWith(called))
-            text.replace(0, called.size(), QStringLiteral("Usage: ktwtool ") + arguments.value(0));
+            text.replace(0, called.size(),
+                QCoreApplication::translate("QCommandLineParser", "Usage: %1")
+                    .arg(QStringLiteral("ktwtool ") + arguments.value(0)));
         std::fputs(qPrintable(text), stdout);
         return Ok;
     }

@@ -1,7 +1,9 @@
 // ktwtool: the sender's side of a message file.
+#include "platform/translations.h"
 #include "tools/ktwtool/cli.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <array>
 #include <cstdio>
@@ -11,23 +13,30 @@ using namespace kestova::ktwtool;
 namespace {
 
 constexpr std::array commands {
-    Command { "pack", "write a scrambled message from NAME=VALUE records", pack },
-    Command { "show", "list a message's records as the player reads them", show },
-    Command { "scramble", "pass raw bytes through the scramble (either way)", scramble },
-    Command { "post", "leave a clip on a Post Office and write its message", post },
+    Command { "pack",
+        QT_TRANSLATE_NOOP("ktwtool", "write a scrambled message from NAME=VALUE records"), pack },
+    Command { "show",
+        QT_TRANSLATE_NOOP("ktwtool", "list a message's records as the player reads them"), show },
+    Command { "scramble",
+        QT_TRANSLATE_NOOP("ktwtool", "pass raw bytes through the scramble (either way)"),
+        scramble },
+    Command { "post",
+        QT_TRANSLATE_NOOP("ktwtool", "leave a clip on a Post Office and write its message"), post },
 };
 
 QString overview()
 {
-    QString text = QStringLiteral("Usage: ktwtool COMMAND [OPTIONS] ...\n"
-                                  "The sender's tool for Kestova Mail message files.\n\n"
-                                  "Commands:\n");
+    QString text = QCoreApplication::translate("ktwtool",
+        "Usage: ktwtool COMMAND [OPTIONS] ...\n"
+        "The sender's tool for Kestova Mail message files.\n\n"
+        "Commands:\n");
     for (const Command& command : commands)
         text += QStringLiteral("  %1%2\n")
                     .arg(QLatin1String(command.name), -10)
-                    .arg(QLatin1String(command.summary));
-    text += QStringLiteral("\nOptions:\n  -h, --help     this help\n  -v, --version  the version\n"
-                           "\n`ktwtool COMMAND --help` tells a command's own options.\n");
+                    .arg(QCoreApplication::translate("ktwtool", command.summary));
+    text += QCoreApplication::translate("ktwtool",
+        "\nOptions:\n  -h, --help     this help\n  -v, --version  the version\n"
+        "\n`ktwtool COMMAND --help` tells a command's own options.\n");
     return text;
 }
 
@@ -38,6 +47,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ktwtool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTOVA_VERSION));
+    kestova::installTranslations(app, QLocale(), kestova::QtTexts::With);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString first = arguments.value(0);
     if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
@@ -52,9 +62,10 @@ int main(int argc, char* argv[])
         if (first == QLatin1String(command.name))
             return command.run(arguments);
     }
-    std::fputs(qPrintable(first.isEmpty() ? overview()
-                                          : QStringLiteral("ktwtool: unknown command '%1'\n%2")
-                                                .arg(first, overview())),
+    std::fputs(qPrintable(first.isEmpty()
+                       ? overview()
+                       : QCoreApplication::translate("ktwtool", "ktwtool: unknown command '%1'\n%2")
+                             .arg(first, overview())),
         stderr);
     return Usage;
 }

@@ -9,6 +9,7 @@
 #include "tools/ktwtool/cli.h"
 #include "tools/ktwtool/upload.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,9 @@ namespace kestova::ktwtool {
 
 namespace {
 
-constexpr char Usage_[] = "usage: ktwtool post CLIP --to ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/] "
-                          "--password-file FILE|- -o MESSAGE.ktw [options]";
+constexpr char Usage_[] = QT_TRANSLATE_NOOP("ktwtool",
+    "usage: ktwtool post CLIP --to ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/] "
+    "--password-file FILE|- -o MESSAGE.ktw [options]");
 
 // Every ASF file starts with the header object's GUID.
 constexpr char AsfHeaderGuid[]
@@ -61,15 +63,17 @@ std::optional<Destination> parseDestination(const QString& text, QString& why)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("ftp") || url.host().isEmpty()) {
-        why = QStringLiteral("--to must be ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/]");
+        why = QCoreApplication::translate(
+            "ktwtool", "--to must be ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/]");
         return std::nullopt;
     }
     if (!url.password().isEmpty()) {
-        why = QStringLiteral("--to must not hold a password: give it with --password-file");
+        why = QCoreApplication::translate(
+            "ktwtool", "--to must not hold a password: give it with --password-file");
         return std::nullopt;
     }
     if (url.hasQuery() || url.hasFragment()) {
-        why = QStringLiteral("--to must not hold a query or a fragment");
+        why = QCoreApplication::translate("ktwtool", "--to must not hold a query or a fragment");
         return std::nullopt;
     }
     QString folder = url.path(QUrl::FullyDecoded);
@@ -89,7 +93,8 @@ std::optional<QString> readPassword(const QString& source, QString& why)
     const bool opened = fromInput ? file.open(stdin, QIODevice::ReadOnly)
                                   : (file.setFileName(source), file.open(QIODevice::ReadOnly));
     if (!opened) {
-        why = QStringLiteral("cannot read the password from %1: %2").arg(source, file.errorString());
+        why = QCoreApplication::translate("ktwtool", "cannot read the password from %1: %2")
+                  .arg(source, file.errorString());
         return std::nullopt;
     }
     QByteArray line = file.readLine(4096);
@@ -102,17 +107,19 @@ bool isAsfClip(const QString& path, QString& why)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        why = QStringLiteral("%1: no such file").arg(path);
+        why = QCoreApplication::translate("ktwtool", "%1: no such file").arg(path);
         return false;
     }
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("%1: not a readable file").arg(path);
+        why = QCoreApplication::translate("ktwtool", "%1: not a readable file").arg(path);
         return false;
     }
     if (info.suffix().compare(QLatin1String("asf"), Qt::CaseInsensitive) != 0
         || file.read(16) != QByteArray(AsfHeaderGuid, 16)) {
-        why = QStringLiteral("%1: not an ASF clip (.asf); only ASF clips can be posted").arg(path);
+        why = QCoreApplication::translate(
+            "ktwtool", "%1: not an ASF clip (.asf); only ASF clips can be posted")
+                  .arg(path);
         return false;
     }
     return true;
@@ -189,22 +196,25 @@ bool writeMessage(const QString& path, const MailRecordTable& records, QString& 
     QTemporaryFile file(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".ktwtool-XXXXXX")));
     const QByteArray scrambled = Encrypt2(FormatMailText(records), build::MailFileKey);
     if (!file.open() || file.write(scrambled) != scrambled.size() || !file.flush()) {
-        why = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        why = QCoreApplication::translate("ktwtool", "cannot write %1: %2")
+                  .arg(path, file.errorString());
         return false;
     }
     MailRecordTable readBack;
     try {
         if (!ReadMailFile(file.fileName(), readBack) || !(readBack == records)) {
-            why = QStringLiteral("the player would not read the message back as written");
+            why = QCoreApplication::translate(
+                "ktwtool", "the player would not read the message back as written");
             return false;
         }
     } catch (const std::exception& error) {
-        why = QStringLiteral("the player would not read the message: %1")
-                  .arg(QString::fromUtf8(error.what()));
+        why = QCoreApplication::translate("ktwtool", "the player would not read the message: %1")
+                  .arg(QCoreApplication::translate("kestova::MailFile", error.what()));
         return false;
     }
     if (!file.rename(path)) {
-        why = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        why = QCoreApplication::translate("ktwtool", "cannot write %1: %2")
+                  .arg(path, file.errorString());
         return false;
     }
     file.setAutoRemove(false);
@@ -214,39 +224,50 @@ bool writeMessage(const QString& path, const MailRecordTable& records, QString& 
 std::optional<PostOptions> parseOptions(const QStringList& arguments, int& status)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("ktwtool",
         "Uploads an ASF clip to a Kestova Post Office under a new name and writes the message "
         "that lets the recipient play it."));
-    parser.addPositionalArgument(QStringLiteral("clip"), QStringLiteral("The ASF clip to send."));
+    parser.addPositionalArgument(
+        QStringLiteral("clip"), QCoreApplication::translate("ktwtool", "The ASF clip to send."));
     const auto valued = [&](const char* name, const char* help, const char* value) {
-        const QCommandLineOption option(
-            QString::fromLatin1(name), QString::fromLatin1(help), QString::fromLatin1(value));
+        const QCommandLineOption option(QString::fromLatin1(name),
+            QCoreApplication::translate("ktwtool", help), QString::fromLatin1(value));
         parser.addOption(option);
         return option;
     };
     const QCommandLineOption to = valued("to",
-        "The Post Office: ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/], LOGIN the sender's.", "URL");
+        QT_TRANSLATE_NOOP("ktwtool",
+            "The Post Office: ftp://[LOGIN@]HOST[:PORT]/[MAILHOST/], LOGIN the sender's."),
+        "URL");
     const QCommandLineOption passwordFile = valued("password-file",
-        "The sender's password: the first line of FILE, or of standard input for -.", "FILE");
+        QT_TRANSLATE_NOOP("ktwtool",
+            "The sender's password: the first line of FILE, or of standard input for -."),
+        "FILE");
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
-        QStringLiteral("The message file to write."), QStringLiteral("MESSAGE.ktw"));
+        QCoreApplication::translate("ktwtool", "The message file to write."),
+        QStringLiteral("MESSAGE.ktw"));
     parser.addOption(output);
-    const QCommandLineOption who = valued("who", "The sender (WHO).", "SENDER");
-    const QCommandLineOption seq = valued("seq", "The message's sequence number (SEQ).", "N");
-    const QCommandLineOption days
-        = valued("days", "Days the Post Office keeps a saved clip (DAYSTOKEEP).", "N");
-    const QCommandLineOption canDownload
-        = valued("can-download", "Whether the recipient may download the clip.", "yes|no");
-    const QCommandLineOption message = valued("message", "A text for the recipient.", "TEXT");
-    const QCommandLineOption recipientLogin
-        = valued("recipient-login", "The recipient's Post Office login.", "LOGIN");
+    const QCommandLineOption who
+        = valued("who", QT_TRANSLATE_NOOP("ktwtool", "The sender (WHO)."), "SENDER");
+    const QCommandLineOption seq
+        = valued("seq", QT_TRANSLATE_NOOP("ktwtool", "The message's sequence number (SEQ)."), "N");
+    const QCommandLineOption days = valued("days",
+        QT_TRANSLATE_NOOP("ktwtool", "Days the Post Office keeps a saved clip (DAYSTOKEEP)."), "N");
+    const QCommandLineOption canDownload = valued("can-download",
+        QT_TRANSLATE_NOOP("ktwtool", "Whether the recipient may download the clip."), "yes|no");
+    const QCommandLineOption message
+        = valued("message", QT_TRANSLATE_NOOP("ktwtool", "A text for the recipient."), "TEXT");
+    const QCommandLineOption recipientLogin = valued("recipient-login",
+        QT_TRANSLATE_NOOP("ktwtool", "The recipient's Post Office login."), "LOGIN");
     const QCommandLineOption recipientPasswordFile = valued("recipient-password-file",
-        "The recipient's password: the first line of FILE.", "FILE");
+        QT_TRANSLATE_NOOP("ktwtool", "The recipient's password: the first line of FILE."), "FILE");
     const QCommandLineOption tls = valued("tls",
-        "TLS to the Post Office: auto (when it offers it, unchecked; the default), require "
-        "(with the certificate checked) or off.", "MODE");
+        QT_TRANSLATE_NOOP("ktwtool",
+            "TLS to the Post Office: auto (when it offers it, unchecked; the default), require "
+            "(with the certificate checked) or off."),
+        "MODE");
 
-    const QString usage = QString::fromLatin1(Usage_);
+    const QString usage = QCoreApplication::translate("ktwtool", Usage_);
     status = parseCommand(parser, arguments, usage);
     if (status >= 0)
         return std::nullopt;
@@ -255,21 +276,23 @@ std::optional<PostOptions> parseOptions(const QStringList& arguments, int& statu
         return std::nullopt;
     };
     if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("post takes one clip"));
+        return usageError(QCoreApplication::translate("ktwtool", "post takes one clip"));
     for (const auto& required : { to, passwordFile, output }) {
         if (!parser.isSet(required))
-            return usageError(QStringLiteral("post needs --%1").arg(required.names().constLast()));
+            return usageError(QCoreApplication::translate("ktwtool", "post needs --%1")
+                                  .arg(required.names().constLast()));
     }
     if (parser.isSet(recipientLogin) != parser.isSet(recipientPasswordFile))
-        return usageError(
-            QStringLiteral("--recipient-login and --recipient-password-file go together"));
+        return usageError(QCoreApplication::translate(
+            "ktwtool", "--recipient-login and --recipient-password-file go together"));
     const QString download = parser.value(canDownload);
     const QString tlsMode = parser.isSet(tls) ? parser.value(tls) : QStringLiteral("auto");
     if (tlsMode != QLatin1String("auto") && tlsMode != QLatin1String("require")
         && tlsMode != QLatin1String("off"))
-        return usageError(QStringLiteral("--tls takes auto, require or off"));
+        return usageError(
+            QCoreApplication::translate("ktwtool", "--tls takes auto, require or off"));
     if (parser.isSet(canDownload) && download != QLatin1String("yes") && download != QLatin1String("no"))
-        return usageError(QStringLiteral("--can-download takes yes or no"));
+        return usageError(QCoreApplication::translate("ktwtool", "--can-download takes yes or no"));
 
     QString why;
     const auto destination = parseDestination(parser.value(to), why);
@@ -330,12 +353,14 @@ int post(const QStringList& arguments)
     if (!isAsfClip(options->clip, why))
         return fail(why);
     if (QFileInfo::exists(options->output))
-        return fail(QStringLiteral("%1 exists already; choose another message file").arg(options->output));
+        return fail(
+            QCoreApplication::translate("ktwtool", "%1 exists already; choose another message file")
+                .arg(options->output));
 
     const QString name = newClipName();
     Uploader uploader(senderConfig(*options), options->tls);
     if (!uploader.upload(QFileInfo(options->clip).canonicalFilePath(), name, why))
-        return fail(QStringLiteral("the clip was not posted: ") + why);
+        return fail(QCoreApplication::translate("ktwtool", "the clip was not posted: ") + why);
     if (!writeMessage(options->output, messageRecords(*options, name), why)) {
         // A clip without its message would stay on the Post Office for no one.
         uploader.remove(name);

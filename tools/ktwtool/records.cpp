@@ -5,6 +5,7 @@
 #include "platform/qpro32.h"
 #include "tools/ktwtool/cli.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,7 +21,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        fail(QCoreApplication::translate("ktwtool", "cannot write %1: %2")
+                 .arg(path, file.errorString()));
         return false;
     }
     return true;
@@ -47,7 +49,8 @@ void warnIfUnreadable(const QByteArray& text, const MailRecordTable& records)
     } catch (const MailFormatError&) {
     }
     if (!same)
-        fail(QStringLiteral("warning: the player will not read these records back as given"));
+        fail(QCoreApplication::translate(
+            "ktwtool", "warning: the player will not read these records back as given"));
 }
 
 QString printable(const QByteArray& bytes)
@@ -62,27 +65,33 @@ QString printable(const QByteArray& bytes)
 
 int pack(const QStringList& arguments)
 {
-    const QString usage = QStringLiteral("usage: ktwtool pack -o FILE NAME=VALUE ...");
+    const QString usage
+        = QCoreApplication::translate("ktwtool", "usage: ktwtool pack -o FILE NAME=VALUE ...");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate("ktwtool",
         "Writes a scrambled message file of the records given, in their order. In a value, \\r "
         "and \\n stand for CR and LF."));
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
-        QStringLiteral("The message file to write."), QStringLiteral("FILE"));
+        QCoreApplication::translate("ktwtool", "The message file to write."),
+        QStringLiteral("FILE"));
     parser.addOption(output);
-    parser.addPositionalArgument(QStringLiteral("records"), QStringLiteral("NAME=VALUE pairs."),
+    parser.addPositionalArgument(QStringLiteral("records"),
+        QCoreApplication::translate("ktwtool", "NAME=VALUE pairs."),
         QStringLiteral("NAME=VALUE..."));
     if (const int status = parseCommand(parser, arguments, usage); status >= 0)
         return status;
     const QStringList pairs = parser.positionalArguments();
     if (!parser.isSet(output))
-        return fail(QStringLiteral("pack needs -o FILE\n") + usage, Usage);
+        return fail(QCoreApplication::translate("ktwtool", "pack needs -o FILE\n") + usage, Usage);
     MailRecordTable records;
     records.resize(static_cast<int>(pairs.size()));
     for (int i = 0; i < pairs.size(); ++i) {
         const qsizetype eq = pairs[i].indexOf(QLatin1Char('='));
         if (eq < 0)
-            return fail(QStringLiteral("'%1' is not NAME=VALUE\n").arg(pairs[i]) + usage, Usage);
+            return fail(
+                QCoreApplication::translate("ktwtool", "'%1' is not NAME=VALUE\n").arg(pairs[i])
+                    + usage,
+                Usage);
         records[i + 1] = { toCodePage(pairs[i].left(eq)), valueBytes(pairs[i].mid(eq + 1)) };
     }
     const QByteArray text = FormatMailText(records);
@@ -92,11 +101,12 @@ int pack(const QStringList& arguments)
 
 int show(const QStringList& arguments)
 {
-    const QString usage = QStringLiteral("usage: ktwtool show FILE");
+    const QString usage = QCoreApplication::translate("ktwtool", "usage: ktwtool show FILE");
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Lists a message file's records and their index as the player reads them."));
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The message file."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "ktwtool", "Lists a message file's records and their index as the player reads them."));
+    parser.addPositionalArgument(
+        QStringLiteral("file"), QCoreApplication::translate("ktwtool", "The message file."));
     if (const int status = parseCommand(parser, arguments, usage); status >= 0)
         return status;
     if (parser.positionalArguments().size() != 1)
@@ -104,15 +114,18 @@ int show(const QStringList& arguments)
     const QString path = parser.positionalArguments().constFirst();
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(QStringLiteral("%1: no such file").arg(path));
+        return fail(QCoreApplication::translate("ktwtool", "%1: no such file").arg(path));
     if (!info.isFile() || !info.isReadable())
-        return fail(QStringLiteral("%1: not a readable file").arg(path));
+        return fail(QCoreApplication::translate("ktwtool", "%1: not a readable file").arg(path));
     MailRecordTable records;
     try {
         if (!ReadMailFile(path, records))
-            return fail(QStringLiteral("%1: corrupt: the file is empty or holds no record").arg(path));
+            return fail(QCoreApplication::translate(
+                "ktwtool", "%1: corrupt: the file is empty or holds no record")
+                            .arg(path));
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("%1: corrupt: %2").arg(path, QString::fromUtf8(e.what())));
+        return fail(QCoreApplication::translate("ktwtool", "%1: corrupt: %2")
+                        .arg(path, QCoreApplication::translate("kestova::MailFile", e.what())));
     }
     for (int i = 1; i <= records.count(); ++i)
         std::printf("%d\t%s\t%s\n", i, qPrintable(printable(records[i].Name)),
@@ -127,12 +140,15 @@ int show(const QStringList& arguments)
 
 int scramble(const QStringList& arguments)
 {
-    const QString usage = QStringLiteral("usage: ktwtool scramble IN OUT");
+    const QString usage = QCoreApplication::translate("ktwtool", "usage: ktwtool scramble IN OUT");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Scrambles (or unscrambles: the scramble is its own inverse) any bytes as a message file."));
-    parser.addPositionalArgument(QStringLiteral("in"), QStringLiteral("The file to read."));
-    parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("The file to write."));
+    parser.setApplicationDescription(QCoreApplication::translate("ktwtool",
+        "Scrambles (or unscrambles: the scramble is its own inverse) any bytes as a message "
+        "file."));
+    parser.addPositionalArgument(
+        QStringLiteral("in"), QCoreApplication::translate("ktwtool", "The file to read."));
+    parser.addPositionalArgument(
+        QStringLiteral("out"), QCoreApplication::translate("ktwtool", "The file to write."));
     if (const int status = parseCommand(parser, arguments, usage); status >= 0)
         return status;
     const QStringList files = parser.positionalArguments();
@@ -140,7 +156,8 @@ int scramble(const QStringList& arguments)
         return fail(usage, Usage);
     QFile in(files[0]);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(files[0], in.errorString()));
+        return fail(QCoreApplication::translate("ktwtool", "cannot read %1: %2")
+                        .arg(files[0], in.errorString()));
     return writeFile(files[1], Encrypt2(in.readAll(), key())) ? Ok : Failed;
 }
 

@@ -55,25 +55,32 @@ QString explain(FtpError error, const FtpConfig& config, const QByteArray& trans
     QString why;
     switch (error) {
     case FtpNotStarted:
-        return QStringLiteral("the batch file %1 could not be run").arg(batchFile());
+        return QCoreApplication::translate("ktwtool", "the batch file %1 could not be run")
+            .arg(batchFile());
     case FtpUnknownHost:
-        why = QStringLiteral("unknown host %1").arg(config.Host);
+        why = QCoreApplication::translate("ktwtool", "unknown host %1").arg(config.Host);
         break;
     case FtpLoginFailed:
-        why = QStringLiteral("the Post Office refused the login %1").arg(config.Login);
+        why = QCoreApplication::translate("ktwtool", "the Post Office refused the login %1")
+                  .arg(config.Login);
         break;
     case FtpFileNotFound:
-        why = QStringLiteral("the Post Office has no folder '%1'").arg(config.MailHost);
+        why = QCoreApplication::translate("ktwtool", "the Post Office has no folder '%1'")
+                  .arg(config.MailHost);
         break;
     case FtpInvalidCommand:
-        why = QStringLiteral("a name or value cannot be sent to the Post Office");
+        why = QCoreApplication::translate(
+            "ktwtool", "a name or value cannot be sent to the Post Office");
         break;
     default:
-        why = QStringLiteral("the Post Office is not available or did not store the whole clip");
+        why = QCoreApplication::translate(
+            "ktwtool", "the Post Office is not available or did not store the whole clip");
         break;
     }
     const QString reply = lastServerError(transcript);
-    return reply.isEmpty() ? why : why + QStringLiteral(" (the server said: %1)").arg(reply);
+    return reply.isEmpty()
+        ? why
+        : why + QCoreApplication::translate("ktwtool", " (the server said: %1)").arg(reply);
 }
 
 // The client's end of the data connection, as curl's account tells it: in passive mode the
@@ -206,11 +213,12 @@ public:
             return;
         const int percent = int(100 * std::min(sent, m_size) / m_size);
         const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
-        const QString line = QStringLiteral("posting: %1%  %2 of %3 bytes  %4 KB/s")
-                                 .arg(percent, 3)
-                                 .arg(sent)
-                                 .arg(m_size)
-                                 .arg(sent / 1024.0 / seconds, 0, 'f', 1);
+        const QString line
+            = QCoreApplication::translate("ktwtool", "posting: %1%  %2 of %3 bytes  %4 KB/s")
+                  .arg(percent, 3)
+                  .arg(sent)
+                  .arg(m_size)
+                  .arg(sent / 1024.0 / seconds, 0, 'f', 1);
         if (m_terminal)
             std::fprintf(stderr, "\r%s", qPrintable(line));
         else if (percent / 25 > m_quarter)
@@ -303,7 +311,8 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
 bool Uploader::upload(const QString& localPath, const QString& remoteName, QString& why)
 {
     if (!m_dir.isValid()) {
-        why = QStringLiteral("no private folder for the scripts: %1").arg(m_dir.errorString());
+        why = QCoreApplication::translate("ktwtool", "no private folder for the scripts: %1")
+                  .arg(m_dir.errorString());
         return false;
     }
     const QByteArray transcript = runBatch(
