@@ -229,8 +229,8 @@ void FraFTPHost::ok()
 
 QString FraFTPHost::KeyForgottenText(const QString& server)
 {
-    return QStringLiteral("The key recorded for the Post Office %1 is forgotten.  The key it "
-                          "shows at the next contact will be recorded and trusted.")
+    return tr("The key recorded for the Post Office %1 is forgotten.  The key it "
+              "shows at the next contact will be recorded and trusted.")
         .arg(server);
 }
 

@@ -45,20 +45,23 @@ QString tlsFailure(int code, const QString& server)
 {
     switch (code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return QStringLiteral("The Post Office %1 showed a key other than the one recorded at "
-                              "the first contact; no password was sent. If its key was changed "
-                              "on purpose, trust the new key in the FTP configuration panel, or "
-                              "remove the setting \"%2\".")
+        return QCoreApplication::translate("kestova::Errors",
+            "The Post Office %1 showed a key other than the one recorded at "
+            "the first contact; no password was sent. If its key was changed "
+            "on purpose, trust the new key in the FTP configuration panel, or "
+            "remove the setting \"%2\".")
             .arg(server, tlsKeySetting(server));
     case CURLE_USE_SSL_FAILED:
-        return QStringLiteral("The server %1 offers no TLS, which the FtpTls rule requires; no "
-                              "password was sent.")
+        return QCoreApplication::translate("kestova::Errors",
+            "The server %1 offers no TLS, which the FtpTls rule requires; no "
+            "password was sent.")
             .arg(server);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
-        return QStringLiteral("TLS with the server %1 failed (%2); no password was sent.")
+        return QCoreApplication::translate(
+            "kestova::Errors", "TLS with the server %1 failed (%2); no password was sent.")
             .arg(server, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))));
     default:
         return {};
@@ -120,8 +123,8 @@ void MpvPlayerControl::loadMedia(const QString& media)
         } else {
             // Only now is the server asked whether the clip is there at all.
             checkMediaExists(location,
-                std::max(0.1,
-                    std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
+                std::max(
+                    0.1, std::min(deadline.remainingTimeNSecs() / 1e9, m_settings.networkTimeout)),
                 doEvents, m_settings.caFile);
         }
         throw;
@@ -156,8 +159,8 @@ void MpvPlayerControl::settleStream(const MediaLocation& location)
     const StreamOutcome outcome = m_streams->outcome();
     if (!outcome.seenKey.isEmpty() && m_settings.trust) {
         skipFailure([&] { m_settings.trust->recordKey(serverOf(location), outcome.seenKey); });
-        qCInfo(lcPlatform).noquote()
-            << QStringLiteral("The key of %1 is recorded: %2").arg(serverOf(location), outcome.seenKey);
+        qCInfo(lcPlatform).noquote() << QStringLiteral("The key of %1 is recorded: %2")
+                                            .arg(serverOf(location), outcome.seenKey);
     }
     if (outcome.finished && outcome.code != CURLE_OK)
         failStream(location, outcome);
@@ -167,18 +170,23 @@ void MpvPlayerControl::failStream(const MediaLocation& location, const StreamOut
 {
     switch (outcome.code) {
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        fail(MediaNotFoundError, QStringLiteral("The media was not found on its server."));
+        fail(MediaNotFoundError,
+            QCoreApplication::translate(
+                "kestova::Errors", "The media was not found on its server."));
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
-        fail(MediaUnreachableError, QStringLiteral("The media's server cannot be reached."));
+        fail(MediaUnreachableError,
+            QCoreApplication::translate(
+                "kestova::Errors", "The media's server cannot be reached."));
     case CURLE_OPERATION_TIMEDOUT:
-        fail(MediaTimeoutError, QStringLiteral("The media's server does not answer."));
+        fail(MediaTimeoutError,
+            QCoreApplication::translate("kestova::Errors", "The media's server does not answer."));
     default:
         break;
     }
     const QString tls = tlsFailure(outcome.code, serverOf(location));
     const QString why = tls.isEmpty()
-        ? QStringLiteral("Reading the media failed: %1")
+        ? QCoreApplication::translate("kestova::Errors", "Reading the media failed: %1")
               .arg(QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(outcome.code))))
         : tls;
     qCWarning(lcPlatform).noquote() << why;

@@ -149,6 +149,22 @@ Siehe „%1 --help“.
         <source>The window has no panel %1.</source>
         <translation>Das Fenster hat kein Feld %1.</translation>
     </message>
+    <message>
+        <source>The Post Office %1 showed a key other than the one recorded at the first contact; no password was sent. If its key was changed on purpose, trust the new key in the FTP configuration panel, or remove the setting &quot;%2&quot;.</source>
+        <translation>Das Post Office %1 hat einen anderen Schlüssel gezeigt als den beim ersten Kontakt aufgezeichneten; es wurde kein Passwort gesendet. Wenn sein Schlüssel absichtlich geändert wurde, vertrauen Sie dem neuen Schlüssel im FTP-Konfigurationsfeld, oder entfernen Sie die Einstellung „%2“.</translation>
+    </message>
+    <message>
+        <source>The server %1 offers no TLS, which the FtpTls rule requires; no password was sent.</source>
+        <translation>Der Server %1 bietet kein TLS an, das die FtpTls-Regel verlangt; es wurde kein Passwort gesendet.</translation>
+    </message>
+    <message>
+        <source>TLS with the server %1 failed (%2); no password was sent.</source>
+        <translation>TLS mit dem Server %1 ist fehlgeschlagen (%2); es wurde kein Passwort gesendet.</translation>
+    </message>
+    <message>
+        <source>Reading the media failed: %1</source>
+        <translation>Das Lesen des Mediums ist fehlgeschlagen: %1</translation>
+    </message>
 </context>
 <context>
     <name>kestova::FraFTPHost</name>
@@ -183,6 +199,14 @@ Siehe „%1 --help“.
     <message>
         <source>Please enter the Password to gain access to the FTP Host Information</source>
         <translation>Bitte geben Sie das Passwort ein, um Zugang zu den Angaben des FTP-Servers zu erhalten</translation>
+    </message>
+    <message>
+        <source>Trust New &amp;Key</source>
+        <translation>Neuem Schlüssel &amp;vertrauen</translation>
+    </message>
+    <message>
+        <source>The key recorded for the Post Office %1 is forgotten.  The key it shows at the next contact will be recorded and trusted.</source>
+        <translation>Der für das Post Office %1 aufgezeichnete Schlüssel ist vergessen.  Der Schlüssel, den es beim nächsten Kontakt zeigt, wird aufgezeichnet und als vertrauenswürdig angesehen.</translation>
     </message>
 </context>
 <context>
@@ -318,6 +342,14 @@ FLI, FLC und weitere).<byte value="xd"/>
         <source>Please wait...</source>
         <translation>Bitte warten...</translation>
     </message>
+    <message>
+        <source>%1 of %2 bytes, %3 %</source>
+        <translation>%1 von %2 Bytes, %3 %</translation>
+    </message>
+    <message>
+        <source>, %1 s left</source>
+        <translation>, noch %1 s</translation>
+    </message>
 </context>
 <context>
     <name>kestova::FrmEventLoop</name>
@@ -398,6 +430,34 @@ FLI, FLC und weitere).<byte value="xd"/>
         <source>Loading...</source>
         <translation>Lädt...</translation>
     </message>
+    <message>
+        <source>Play from start (Home)</source>
+        <translation>Von vorn abspielen (Pos1)</translation>
+    </message>
+    <message>
+        <source>Play (Space)</source>
+        <translation>Abspielen (Leertaste)</translation>
+    </message>
+    <message>
+        <source>Pause (Space)</source>
+        <translation>Pause (Leertaste)</translation>
+    </message>
+    <message>
+        <source>Picture size (Z)</source>
+        <translation>Bildgröße (Z)</translation>
+    </message>
+    <message>
+        <source>Quit (Esc)</source>
+        <translation>Beenden (Esc)</translation>
+    </message>
+    <message>
+        <source>About (F1)</source>
+        <translation>Info (F1)</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
 </context>
 <context>
     <name>kestova::FtpScript</name>
@@ -432,6 +492,10 @@ FLI, FLC und weitere).<byte value="xd"/>
     <message>
         <source> and attach the file: </source>
         <translation> und hängen Sie die Datei an: </translation>
+    </message>
+    <message>
+        <source>The Kestova Post Office %1 did not show the key that was recorded at the first contact with it, so nothing was sent: someone may be standing in for it.  If its key was changed on purpose, press Trust New Key in the FTP configuration panel, or remove the setting &quot;%2&quot;, then try again.  </source>
+        <translation>Das Kestova Post Office %1 hat nicht den Schlüssel gezeigt, der beim ersten Kontakt aufgezeichnet wurde, daher wurde nichts gesendet: Jemand könnte sich als dieses Post Office ausgeben.  Wenn sein Schlüssel absichtlich geändert wurde, drücken Sie im FTP-Konfigurationsfeld auf „Neuem Schlüssel vertrauen“, oder entfernen Sie die Einstellung „%2“, und versuchen Sie es dann noch einmal.  </translation>
     </message>
 </context>
 <context>
