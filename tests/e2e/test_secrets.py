@@ -222,7 +222,7 @@ def keyring_prompt_left_open(scenario):
     player.press("cmdOK")
     texts = answer_messages(player, 2)
     check("report error" in texts[0], f"messages {texts!r}")
-    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(player.wait_exit(60) == 1, "a run that ended on an error message did not end with 1")
     watch.check("Zorvel.r")
 
 
