@@ -69,8 +69,8 @@ int main(int argc, char* argv[])
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
     DesktopServices desktop(run);
-    run.oNSP().setStateListener(
-        [&desktop](PlayState state) { desktop.playStateChanged(static_cast<int>(state)); });
+    QObject::connect(&run.oNSP(), &NSOPlay::playStateChanged, &desktop,
+        &DesktopServices::playStateChanged);
     run.progressListener
         = [&desktop](std::optional<double> fraction) { desktop.transferProgress(fraction); };
     run.services().programExit = std::make_unique<ProcessExit>([&run, &desktop] {

@@ -32,7 +32,7 @@ namespace {
 
 class PrintedDialogs final : public Dialogs {
 public:
-    void msgBox(const QString& text, int, const QString& title) override
+    void msgBox(const QString& text, MessageBoxStyle, const QString& title) override
     {
         std::fprintf(stderr, "message box %s: %s\n", qPrintable(title), qPrintable(text));
     }

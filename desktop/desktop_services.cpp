@@ -15,7 +15,7 @@ DesktopServices::DesktopServices(Run& run, const QDBusConnection& bus)
     connect(&m_apply, &QTimer::timeout, this, &DesktopServices::apply);
 }
 
-void DesktopServices::playStateChanged(int state)
+void DesktopServices::playStateChanged(PlayState state)
 {
     m_state = state;
     m_apply.start();
@@ -29,7 +29,7 @@ void DesktopServices::release()
 
 void DesktopServices::apply()
 {
-    m_screenSaver.setInhibited(m_state == 2 && m_run.gHasVideo);
+    m_screenSaver.setInhibited(m_state == PlayState::Playing && m_run.gHasVideo);
     m_mpris.setPlayState(m_state);
 }
 

@@ -20,7 +20,7 @@ class DesktopServices final : public QObject {
 public:
     explicit DesktopServices(Run& run, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
-    void playStateChanged(int state);
+    void playStateChanged(PlayState state);
     void transferProgress(std::optional<double> fraction) { m_launcher.setProgress(fraction); }
     // At the end of the program: the screen saver is let go before the program goes.
     void release();
@@ -29,7 +29,7 @@ private:
     void apply();
 
     Run& m_run;
-    int m_state = 0;
+    PlayState m_state = PlayState::Stopped;
     // A command may stop and start the clip within one step (play from the start, About):
     // the desktop hears only of where the step ended.
     QTimer m_apply;

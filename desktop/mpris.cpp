@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
-#include "playback/commands.h"
 #include "ui/frm_zorvel.h"
 
 #include <QDBusMessage>
@@ -19,14 +18,6 @@ namespace {
 
 const QString ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-constexpr int Stopped = 0;
-constexpr int Playing = 2;
-
-int command(PlayerCommand command)
-{
-    return static_cast<int>(command);
-}
 
 } // namespace
 
@@ -52,7 +43,7 @@ Mpris::~Mpris()
     m_bus.unregisterObject(ObjectPath);
 }
 
-void Mpris::setPlayState(int state)
+void Mpris::setPlayState(PlayState state)
 {
     if (state == m_state)
         return;
@@ -63,13 +54,14 @@ void Mpris::setPlayState(int state)
 QString Mpris::playbackStatus() const
 {
     switch (m_state) {
-    case 0:
+    case PlayState::Stopped:
         return QStringLiteral("Stopped");
-    case 1:
+    case PlayState::Paused:
         return QStringLiteral("Paused");
-    default:
-        return QStringLiteral("Playing");
+    case PlayState::Playing:
+        break;
     }
+    return QStringLiteral("Playing");
 }
 
 QString Mpris::title() const
@@ -111,20 +103,20 @@ bool Mpris::canControlPlayback() const
 // A stopped player starts from the start, as the play-from-start button does.
 void Mpris::play()
 {
-    if (m_state != Playing)
+    if (m_state != PlayState::Playing)
         runButtonCommand(
-            command(m_state == Stopped ? PlayerCommand::PlayFromStart : PlayerCommand::PlayOn));
+            m_state == PlayState::Stopped ? PlayerCommand::PlayFromStart : PlayerCommand::PlayOn);
 }
 
 void Mpris::pause()
 {
-    if (m_state == Playing)
-        runButtonCommand(command(PlayerCommand::Pause));
+    if (m_state == PlayState::Playing)
+        runButtonCommand(PlayerCommand::Pause);
 }
 
 void Mpris::playPause()
 {
-    runButtonCommand(command(PlayerCommand::PlayPause));
+    runButtonCommand(PlayerCommand::PlayPause);
 }
 
 void Mpris::stop()
@@ -135,11 +127,11 @@ void Mpris::stop()
     });
 }
 
-void Mpris::runButtonCommand(int index)
+void Mpris::runButtonCommand(PlayerCommand command)
 {
-    QTimer::singleShot(0, this, [this, index] {
+    QTimer::singleShot(0, this, [this, command] {
         if (canControlPlayback())
-            playerWindow(m_run).runCommand(index);
+            playerWindow(m_run).runCommand(command);
     });
 }
 

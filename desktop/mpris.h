@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/player_command.h"
+#include "platform/nsoplay.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -23,8 +26,7 @@ public:
     Mpris(Run& run, const QDBusConnection& bus);
     ~Mpris() override;
 
-    // The play state of the control (0 stopped, 1 paused, 2 playing).
-    void setPlayState(int state);
+    void setPlayState(PlayState state);
 
     QString playbackStatus() const;
     QVariantMap metadata() const;
@@ -39,12 +41,12 @@ public:
 private:
     QString title() const;
     // Runs a command of the player window once the bus call has had its answer.
-    void runButtonCommand(int index);
+    void runButtonCommand(PlayerCommand command);
     void tellChanges();
 
     Run& m_run;
     QDBusConnection m_bus;
-    int m_state = 0;
+    PlayState m_state = PlayState::Stopped;
     bool m_registered = false;
 };
 

@@ -13,9 +13,9 @@
 
 namespace kestova {
 
-static QMessageBox::Icon iconForStyle(int style)
+static QMessageBox::Icon iconForStyle(MessageBoxStyle style)
 {
-    switch (style & 0x70) {
+    switch (style) {
     case MB_QUESTION:
         return QMessageBox::Question;
     case MB_EXCLAMATION:
@@ -64,7 +64,7 @@ static void widenForTitle(QMessageBox& box)
         grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void QtDialogs::msgBox(const QString& text, int style, const QString& title)
+void QtDialogs::msgBox(const QString& text, MessageBoxStyle style, const QString& title)
 {
     QMessageBox box(iconForStyle(style), title, text, QMessageBox::Ok);
     widenForTitle(box);

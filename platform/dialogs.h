@@ -12,9 +12,8 @@ class QWidget;
 namespace kestova {
 
 // Message box styles: one OK button and an icon.
-inline constexpr int MB_QUESTION = 32;
-inline constexpr int MB_EXCLAMATION = 48;
-inline constexpr int MB_INFORMATION = 64;
+enum class MessageBoxStyle { MB_QUESTION = 32, MB_EXCLAMATION = 48, MB_INFORMATION = 64 };
+using enum MessageBoxStyle;
 
 // Message boxes, the input prompt, the Open and Save As dialogs and popup menus: everything that
 // waits for the user. The program uses real Qt dialogs; unit tests answer them from a script.
@@ -23,7 +22,7 @@ public:
     virtual ~Dialogs() = default;
 
     // A modal message box with one OK button; returns when the user closes it.
-    virtual void msgBox(const QString& text, int style, const QString& title) = 0;
+    virtual void msgBox(const QString& text, MessageBoxStyle style, const QString& title) = 0;
 
     // A modal input prompt; cancelling gives the empty text.
     virtual QString inputBox(const QString& prompt, const QString& title, bool masked) = 0;
@@ -40,7 +39,7 @@ public:
 
 class QtDialogs final : public Dialogs {
 public:
-    void msgBox(const QString& text, int style, const QString& title) override;
+    void msgBox(const QString& text, MessageBoxStyle style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, bool masked) override;
     std::optional<QString> openFile(const QString& filter) override;
     std::optional<QString> saveFile(const QString& initialDir, const QString& fileName) override;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class QWidget;
 
@@ -26,9 +26,10 @@ inline constexpr std::uint32_t MediaNotFoundError = 0xC00C001C;
 
 // The media-player control: a method per member the program uses. Every member may fail; a
 // failure is a PlatformError whose number the callers inspect.
-class NSOPlay {
+class NSOPlay : public QObject {
+    Q_OBJECT
 public:
-    virtual ~NSOPlay() = default;
+    ~NSOPlay() override = default;
 
     // Opens the media at `location` (a path or URL) and waits until it is open; "" releases
     // the open media.
@@ -62,9 +63,10 @@ public:
     // Places the control's picture area on `host` (the video window) at its top left corner.
     virtual void attachView(QWidget* host) = 0;
 
-    // Told the play state each time a command or the end of the stream changes it, for the
-    // desktop's services; a control may tell nothing.
-    virtual void setStateListener(std::function<void(PlayState state)> listener) { (void)listener; }
+Q_SIGNALS:
+    // Each time a command or the end of the stream changes the play state, for the desktop's
+    // services; a control may tell nothing.
+    void playStateChanged(PlayState state);
 };
 
 } // namespace kestova

@@ -79,7 +79,6 @@ public:
     double width() override;
     double height() override;
     void attachView(QWidget* host) override;
-    void setStateListener(std::function<void(PlayState)> listener) override;
 
 private:
     // What the user asked for last; the play state follows it but for the end of the clip.
@@ -157,7 +156,6 @@ private:
     std::int64_t m_entry = -1; // the engine's playlist entry of the open media
     bool m_ended = false; // the stream broke off and the engine let the media go
     PlayState m_intent = PlayState::Stopped;
-    std::function<void(PlayState)> m_stateListener;
     std::optional<double> m_duration;
     std::optional<double> m_timePos;
     bool m_seekPending = false;

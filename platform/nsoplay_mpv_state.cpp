@@ -125,13 +125,8 @@ void MpvPlayerControl::setIntent(PlayState intent)
 {
     const bool changed = intent != m_intent;
     m_intent = intent;
-    if (changed && m_stateListener)
-        m_stateListener(intent);
-}
-
-void MpvPlayerControl::setStateListener(std::function<void(PlayState)> listener)
-{
-    m_stateListener = std::move(listener);
+    if (changed)
+        Q_EMIT playStateChanged(intent);
 }
 
 // At its end the engine reads a frame short for video and beyond the length for sound; the

@@ -8,15 +8,14 @@
 namespace kestova {
 
 // Wait results, as the process layer reports them.
-inline constexpr int WAIT_OBJECT_0 = 0;
-inline constexpr int WAIT_TIMEOUT = 258;
-inline constexpr int WAIT_FAILED = -1;
+enum class WaitResult { WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 258, WAIT_FAILED = -1 };
+using enum WaitResult;
 
 class RunningProcess {
 public:
     virtual ~RunningProcess() = default;
     // Waits up to `ms` for the process to end: WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
-    virtual int wait(int ms) = 0;
+    virtual WaitResult wait(int ms) = 0;
 };
 
 // Starts programs with an argument vector, never through a shell.

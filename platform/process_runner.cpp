@@ -20,7 +20,7 @@ namespace {
 
 class FailedProcess final : public RunningProcess {
 public:
-    int wait(int) override { return WAIT_FAILED; }
+    WaitResult wait(int) override { return WAIT_FAILED; }
 };
 
 // Hands a caught signal to the runner's caller, which ends the program; failing that, it ends here.
@@ -67,7 +67,7 @@ public:
         interruptIfSignalled();
     }
 
-    int wait(int ms) override
+    WaitResult wait(int ms) override
     {
         interruptIfSignalled();
         // Window events processed between waits may already have seen the end.

@@ -141,7 +141,7 @@ void play(SoundFile& sound, const std::stop_token& stop)
 
 } // namespace
 
-void SystemSoundPlayer::sndPlaySound(const QString& path, int flags)
+void SystemSoundPlayer::sndPlaySound(const QString& path, SoundFlags flags)
 {
     // Only a plain file: opening a named pipe would wait for a writer.
     if (!QFileInfo(path).isFile())

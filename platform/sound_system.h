@@ -17,7 +17,7 @@ public:
     SystemSoundPlayer(const SystemSoundPlayer&) = delete;
     SystemSoundPlayer& operator=(const SystemSoundPlayer&) = delete;
 
-    void sndPlaySound(const QString& path, int flags) override;
+    void sndPlaySound(const QString& path, SoundFlags flags) override;
 
 private:
     std::jthread m_playing;

@@ -78,8 +78,6 @@ void togglePlayback(Run& run)
 
 } // namespace
 
-static_assert(int(PlayerCommand::PlayPause) == PlayPauseCommand);
-
 void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
 {
     skipFailure([&] { run.playerView().setSliderRange(SliderUnits(Finite(run.oNSP().length()))); });
@@ -114,7 +112,7 @@ void BindPlayerWindow(Run& run)
 {
     FrmZorvel& window = frmZorvel(run);
     window.setCommandHandler(
-        [&run](int index) { DoPlayerCommand(run, static_cast<std::int16_t>(index)); });
+        [&run](PlayerCommand command) { DoPlayerCommand(run, buttonIndex(command)); });
     run.gPlayerWindow = &window;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/player_command.h"
+
 #include <cstdint>
 
 namespace kestova {
@@ -16,19 +18,6 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus = false);
 
 // Pauses and shows the play button; a failure stops it and goes to the caller.
 void PausePlayback(Run& run);
-
-// The commands of the player window's buttons, by the index n of the button gp(n).
-enum class PlayerCommand : std::int16_t {
-    PlayFromStart = 0,
-    PlayOn = 1, // from the current position
-    Pause = 2,
-    SizeMenu = 3,
-    Quit = 4,
-    About = 5,
-    // Not a button: Space and the media keys. A stopped clip plays from the start, a playing
-    // one pauses, a paused one plays on.
-    PlayPause = 6,
-};
 
 // Binds the run's player window: its buttons run DoPlayerCommand, and playback shows on it.
 void BindPlayerWindow(Run& run);

@@ -151,11 +151,6 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
                 + quoted(localName(localPath)));
 }
 
-QString FtpTlsMode(const QString& setting)
-{
-    return tlsRuleText(tlsRuleFromText(setting));
-}
-
 qint64 MaxClipBytes(const QString& setting)
 {
     bool whole = false;

@@ -31,10 +31,6 @@ FtpScript SendScript(const FtpConfig& config, const QString& dir, const QString&
 FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName);
 
-// The batch file's TLS mode for the FtpTls setting: "auto" when it is empty, "auto", "require"
-// or "off" in any letter case as written, and "require" for anything else.
-QString FtpTlsMode(const QString& setting);
-
 // The free space a download leaves on its disk, and the default greatest clip.
 inline constexpr qint64 FreeSpaceMargin = 64LL << 20;
 inline constexpr qint64 DefaultMaxClipBytes = 4LL << 30;

@@ -78,17 +78,17 @@ void showHourglass()
 
 // How the batch file is to use TLS with one Post Office.
 struct TlsOrder {
-    QString mode;
+    TlsRule mode;
     QString server;
     QString key; // the key recorded for it under auto
     // A first contact under auto: the key the server shows is recorded.
-    bool recordsKey() const { return mode == u"auto" && key.isEmpty(); }
+    bool recordsKey() const { return mode == TlsRule::Auto && key.isEmpty(); }
 };
 
 TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 {
-    TlsOrder order { FtpTlsMode(GetRegValue(run, settings::FtpTls)), tlsServerOfHost(config.Host), {} };
-    if (order.mode == u"auto")
+    TlsOrder order { tlsRuleFromText(GetRegValue(run, settings::FtpTls)), tlsServerOfHost(config.Host), {} };
+    if (order.mode == TlsRule::Auto)
         order.key = GetRegValue(run, tlsKeySetting(order.server));
     return order;
 }
@@ -98,7 +98,7 @@ TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 // grow.
 QStringList batchEnvironment(const TlsOrder& order, const WorkingFiles& files, qint64 bound)
 {
-    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=") + order.mode };
+    QStringList environment { QStringLiteral("KESTOVA_FTP_TLS=") + tlsRuleText(order.mode) };
     if (!order.key.isEmpty())
         environment << QStringLiteral("KESTOVA_FTP_KEY=") + order.key;
     else if (order.recordsKey())
@@ -193,9 +193,9 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
     try {
         const std::unique_ptr<RunningProcess> process
             = run.process().start(program, arguments, showWindow, environment);
-        for (int result = process->wait(100); result != WAIT_OBJECT_0;
+        for (WaitResult result = process->wait(100); result != WAIT_OBJECT_0;
              result = process->wait(100)) {
-            if (result < 0)
+            if (result == WAIT_FAILED)
                 return false;
             if (eachWait)
                 eachWait();

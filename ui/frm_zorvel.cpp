@@ -41,7 +41,7 @@ struct ButtonLayout {
 };
 constexpr double ButtonHeight = 345;
 constexpr int PictureHeight = 23;
-constexpr ButtonLayout Buttons[] = {
+constexpr ButtonLayout Buttons[PlayerButtonCount] = {
     { 75, 1245, 450, 30, 30 },
     { 525, 1245, 315, 21, 21 },
     { 525, 1245, 315, 21, 21 },
@@ -49,10 +49,9 @@ constexpr ButtonLayout Buttons[] = {
     { 75, 2490, 1200, 80, 80 },
     { 45, 1755, 1245, 82, 80 },
 };
-constexpr int SizeButton = 3;
 
 // What each button does, for assistive tools.
-const char* const ButtonNames[] = { QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start"),
+const char* const ButtonNames[PlayerButtonCount] = { QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start"),
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play"),
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pause"),
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Picture size"),
@@ -60,7 +59,7 @@ const char* const ButtonNames[] = { QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pla
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "About") };
 
 // Each button's action and the key that runs it, as its tooltip.
-const char* const ButtonTips[] = {
+const char* const ButtonTips[PlayerButtonCount] = {
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play from start (Home)"),
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Play (Space)"),
     QT_TRANSLATE_NOOP("kestova::FrmZorvel", "Pause (Space)"),
@@ -71,20 +70,22 @@ const char* const ButtonTips[] = {
 
 // The keys of the window and the buttons whose commands they run; Space, the play/pause toggle,
 // runs a command of no button.
-int buttonOfKey(int key)
+std::optional<PlayerCommand> commandOfKey(int key)
 {
     switch (key) {
+    case Qt::Key_Space:
+        return PlayerCommand::PlayPause;
     case Qt::Key_Home:
-        return 0;
+        return PlayerCommand::PlayFromStart;
     case Qt::Key_Z:
-        return SizeButton;
+        return PlayerCommand::SizeMenu;
     case Qt::Key_Escape:
     case Qt::Key_Q:
-        return 4;
+        return PlayerCommand::Quit;
     case Qt::Key_F1:
-        return 5;
+        return PlayerCommand::About;
     default:
-        return -1;
+        return std::nullopt;
     }
 }
 
@@ -196,7 +197,7 @@ void FrmZorvel::buildButtons()
         button->setPictures(
             artwork(name + QStringLiteral("up"), QSize(layout.releasedWidth, PictureHeight)),
             artwork(name + QStringLiteral("down"), QSize(layout.pressedWidth, PictureHeight)),
-            i == SizeButton
+            i == buttonIndex(PlayerCommand::SizeMenu)
                 ? artwork(name + QStringLiteral("off"), QSize(layout.releasedWidth, PictureHeight))
                 : QPixmap());
         connect(button, &PictureButton::mouseUp, this,
@@ -227,16 +228,17 @@ void FrmZorvel::gpMouseUp(int index, double x, double y)
         return;
     button->setValue(false);
     doEvents();
-    runCommand(index);
+    if (const auto command = commandOfButton(index))
+        runCommand(*command);
 }
 
-void FrmZorvel::runCommand(int index)
+void FrmZorvel::runCommand(PlayerCommand command)
 {
     // The commands handle none of their own failures; a failing read or pause is reported here
     // and playback carries on.
     try {
         if (m_commandHandler)
-            m_commandHandler(index);
+            m_commandHandler(command);
     } catch (const std::exception& failure) {
         reportCommandFailure(m_run, failure);
     }
@@ -244,7 +246,7 @@ void FrmZorvel::runCommand(int index)
 
 QPoint FrmZorvel::sizeMenuPlace() const
 {
-    const PictureButton* button = gp(SizeButton);
+    const PictureButton* button = this->button(PlayerCommand::SizeMenu);
     const QPoint pointer = QCursor::pos();
     if (button->rect().contains(button->mapFromGlobal(pointer)))
         return pointer;
@@ -254,17 +256,17 @@ QPoint FrmZorvel::sizeMenuPlace() const
 void FrmZorvel::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    int index = event->key() == Qt::Key_Space ? PlayPauseCommand : buttonOfKey(event->key());
-    if (index == SizeButton && !gp(SizeButton)->isEnabled())
-        index = -1;
-    if (index < 0 || (event->modifiers() & chords)) {
+    std::optional<PlayerCommand> command = commandOfKey(event->key());
+    if (command == PlayerCommand::SizeMenu && !button(PlayerCommand::SizeMenu)->isEnabled())
+        command.reset();
+    if (!command || (event->modifiers() & chords)) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
     // A key held down runs its command once.
     if (!event->isAutoRepeat())
-        runCommand(index);
+        runCommand(*command);
 }
 
 void FrmZorvel::DragWindow(QWidget* control, const QPoint& globalPressPos, Qt::MouseButton button)
@@ -304,18 +306,13 @@ void PreparePlayerWindow(Run& run)
         AnimatePlayerWindow(&window, 0);
     const QString last = LastThreeUpper(run.gMediaPath);
     run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
-    window.gp(SizeButton)->setEnabled(run.gHasVideo);
+    window.button(PlayerCommand::SizeMenu)->setEnabled(run.gHasVideo);
 }
 
 void FrmZorvel::showPlaying(bool playing)
 {
-    if (playing) {
-        gp(1)->hide();
-        gp(2)->show();
-    } else {
-        gp(1)->show();
-        gp(2)->hide();
-    }
+    button(PlayerCommand::PlayOn)->setVisible(!playing);
+    button(PlayerCommand::Pause)->setVisible(playing);
 }
 
 void FrmZorvel::setSliderRange(int maximum)

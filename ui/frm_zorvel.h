@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/player_command.h"
 #include "core/player_view.h"
 
 #include <QWidget>
@@ -15,9 +16,6 @@ class Run;
 class Panel;
 class PictureBox;
 class PictureButton;
-
-// The command that Space runs: the play/pause toggle, which is no button of the window.
-inline constexpr int PlayPauseCommand = 6;
 
 // The player window: the skinned control panel with the running time, the status word, six
 // picture buttons and the position slider. It has no title bar and is moved by its face.
@@ -36,6 +34,7 @@ public:
     QLabel* lblMsg() const { return m_lblMsg; }
     PictureBox* Image1() const { return m_image1; }
     PictureButton* gp(int index) const;
+    PictureButton* button(PlayerCommand command) const { return gp(buttonIndex(command)); }
     QSlider* hs() const { return m_hs; }
     Panel* pnlTop() const { return m_pnlTop; }
     Panel* pnlBottom() const { return m_pnlBottom; }
@@ -44,10 +43,11 @@ public:
     // over the button (edges included) it runs the button's command.
     void gpMouseUp(int index, double x, double y);
 
-    // Runs the command of gp(index) as its release does, reporting a failure of the command.
-    void runCommand(int index);
-    // What runs the commands of the buttons by their index; the binding of the window sets it.
-    void setCommandHandler(std::function<void(int)> handler)
+    // Runs a command as its button's release does, reporting a failure of the command.
+    void runCommand(PlayerCommand command);
+    // What runs the commands; the binding of the window sets it. A command may end the program
+    // by an exception, which is why this is a call and not a Qt signal.
+    void setCommandHandler(std::function<void(PlayerCommand)> handler)
     {
         m_commandHandler = std::move(handler);
     }
@@ -79,7 +79,7 @@ private:
     void buildButtons();
 
     Run& m_run;
-    std::function<void(int)> m_commandHandler;
+    std::function<void(PlayerCommand)> m_commandHandler;
     PictureBox* m_pic;
     QLabel* m_lblTime;
     QLabel* m_lblMsg;

@@ -674,7 +674,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
         QCOMPARE(real.dialogs->messages[0].text, OpenFailureText());
         QCOMPARE(real.dialogs->messages[0].style, MB_INFORMATION);
         QCOMPARE(real.dialogs->messages[0].title, QStringLiteral("Kestova Mail Player"));
-        QCOMPARE(real.sound->played, (QList<QPair<QString, int>> { { run.gErrorSound, 1 } }));
+        QCOMPARE(real.sound->played, (QList<QPair<QString, SoundFlags>> { { run.gErrorSound, SND_ASYNC } }));
         QVERIFY(real.watched->openError.has_value());
         if (exists)
             QVERIFY(*real.watched->openError != MediaNotFoundError);

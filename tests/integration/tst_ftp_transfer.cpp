@@ -121,7 +121,7 @@ void TestFtpTransfer::uploadArrivesInKt1()
     QCOMPARE(readAll(office.kt1Dir() + QLatin1Char('/') + remote),
         QByteArray("ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n"));
     QVERIFY(workingFiles(t).isEmpty());
-    QCOMPARE(t.sound->played, (QList<QPair<QString, int>> { { t->gDoneSound, SND_ASYNC } }));
+    QCOMPARE(t.sound->played, (QList<QPair<QString, SoundFlags>> { { t->gDoneSound, SND_ASYNC } }));
     QVERIFY(t.dialogs->messages.isEmpty());
 }
 

@@ -139,7 +139,7 @@ public:
         : m_downloads(std::move(downloads))
     {
     }
-    void msgBox(const QString& text, int, const QString&) override { messages << text; }
+    void msgBox(const QString& text, MessageBoxStyle, const QString&) override { messages << text; }
     QString inputBox(const QString&, const QString&, bool) override { return {}; }
     std::optional<QString> openFile(const QString&) override { return std::nullopt; }
     std::optional<QString> saveFile(const QString&, const QString& fileName) override

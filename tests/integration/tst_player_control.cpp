@@ -494,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.shown[0].title, title);
         QCOMPARE(answerer.shown[0].icon, QMessageBox::Information);
         QCOMPARE(real.sound->played.size(), 1);
-        QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, 1));
+        QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, SND_ASYNC));
         QVERIFY(!run.gMediaOpened);
         QVERIFY(!run.gHasVideo);
         QCOMPARE(frmEventLoop(run).height(), 0);

@@ -46,7 +46,7 @@ void TestSoundDevice::initTestCase()
 void TestSoundDevice::theSamplesReachTheDevice_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("flags");
+    QTest::addColumn<SoundFlags>("flags");
     // How far from ffmpeg's decoding: none for PCM and mu-law.
     QTest::addColumn<double>("tolerance");
     QTest::newRow("synchronous") << programSound(QStringLiteral("Exit.wav")) << SND_SYNC << 0.0;
@@ -60,7 +60,7 @@ void TestSoundDevice::theSamplesReachTheDevice_data()
 void TestSoundDevice::theSamplesReachTheDevice()
 {
     QFETCH(QString, path);
-    QFETCH(int, flags);
+    QFETCH(SoundFlags, flags);
     QFETCH(double, tolerance);
     const QString played = m_dir.filePath(QStringLiteral("played.raw"));
     QFile::remove(played);

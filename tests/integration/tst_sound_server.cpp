@@ -115,7 +115,7 @@ void TestSoundServer::cleanupTestCase()
 void TestSoundServer::theSoundReachesTheServer_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("flags");
+    QTest::addColumn<SoundFlags>("flags");
     QTest::newRow("synchronous") << programSound(QStringLiteral("Exit.wav")) << SND_SYNC;
     QTest::newRow("asynchronous") << programSound(QStringLiteral("ding.wav")) << SND_ASYNC;
     QTest::newRow("IMA ADPCM") << m_dir.filePath(QStringLiteral("ima_adpcm.wav")) << SND_SYNC;
@@ -124,7 +124,7 @@ void TestSoundServer::theSoundReachesTheServer_data()
 void TestSoundServer::theSoundReachesTheServer()
 {
     QFETCH(QString, path);
-    QFETCH(int, flags);
+    QFETCH(SoundFlags, flags);
     // Each sound is mono at the sink's rate.
     const std::vector<int> samples = samplesOf(ffmpegSamples(path));
     QVERIFY(!samples.empty());

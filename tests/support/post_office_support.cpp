@@ -72,7 +72,7 @@ public:
         , m_waits(waitsBeforeEnd)
     {
     }
-    int wait(int) override
+    WaitResult wait(int) override
     {
         if (!m_started)
             return WAIT_FAILED;

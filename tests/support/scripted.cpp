@@ -16,7 +16,7 @@
 
 namespace kestova::test {
 
-void ScriptedDialogs::msgBox(const QString& text, int style, const QString& title)
+void ScriptedDialogs::msgBox(const QString& text, MessageBoxStyle style, const QString& title)
 {
     messages.append({ text, style, title });
     if (onMessage)

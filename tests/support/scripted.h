@@ -46,7 +46,7 @@ namespace kestova::test {
 
 struct Message {
     QString text;
-    int style;
+    MessageBoxStyle style;
     QString title;
 };
 
@@ -54,7 +54,7 @@ struct Message {
 // dialog is cancelled; an unanswered prompt gives "".
 class ScriptedDialogs final : public Dialogs {
 public:
-    void msgBox(const QString& text, int style, const QString& title) override;
+    void msgBox(const QString& text, MessageBoxStyle style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, bool masked) override;
     std::optional<QString> openFile(const QString& filter) override;
     std::optional<QString> saveFile(const QString& initialDir, const QString& fileName) override;
@@ -77,8 +77,8 @@ public:
 
 class RecordingSound final : public SoundPlayer {
 public:
-    void sndPlaySound(const QString& path, int flags) override { played.append({ path, flags }); }
-    QList<QPair<QString, int>> played;
+    void sndPlaySound(const QString& path, SoundFlags flags) override { played.append({ path, flags }); }
+    QList<QPair<QString, SoundFlags>> played;
 };
 
 class ThrowingExit final : public ProgramExit {

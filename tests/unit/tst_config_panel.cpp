@@ -331,7 +331,7 @@ void TestConfigPanel::okThatTheStoreRefusesIsReported()
     shown.panel.openForEditing();
     shown.panel.txtFTPHost()->setText(QStringLiteral("typed.example"));
     shown.panel.cmd(0)->click();
-    QCOMPARE(t.sound->played, (QList<QPair<QString, int>> { { t->gErrorSound, SND_ASYNC } }));
+    QCOMPARE(t.sound->played, (QList<QPair<QString, SoundFlags>> { { t->gErrorSound, SND_ASYNC } }));
     QCOMPARE(t.dialogs->messages.size(), 1);
     QVERIFY(t.dialogs->messages[0].text.contains(QStringLiteral("The keyring is locked.")));
     // Nothing changed: neither the store nor the run's settings; the typed text stays.

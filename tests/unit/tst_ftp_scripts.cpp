@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/process_runner.h"
 #include "platform/sound.h"
+#include "platform/tls_trust.h"
 #include "postoffice/ftp_transfer.h"
 #include "tests/support/post_office_support.h"
 
@@ -324,7 +325,7 @@ void TestFtpScripts::tlsMode()
 {
     QFETCH(QString, setting);
     QFETCH(QString, mode);
-    QCOMPARE(FtpTlsMode(setting), mode);
+    QCOMPARE(tlsRuleText(tlsRuleFromText(setting)), mode);
 }
 
 void TestFtpScripts::downloadBound_data()
@@ -414,7 +415,7 @@ void TestFtpScripts::sendSucceeds()
             | QFileDevice::WriteUser);
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.s"))));
     QVERIFY(!QFile::exists(t.file(QStringLiteral("Zorvel.r"))));
-    QCOMPARE(t.sound->played, (QList<QPair<QString, int>> { { t->gDoneSound, SND_ASYNC } }));
+    QCOMPARE(t.sound->played, (QList<QPair<QString, SoundFlags>> { { t->gDoneSound, SND_ASYNC } }));
     QVERIFY(t.dialogs->messages.isEmpty());
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -461,7 +462,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QFETCH(FtpError, error);
     PostOfficeRun t;
     t.process->batches.push_back(writesTranscript(transcript));
-    QList<QPair<QString, int>> soundsAtMessage;
+    QList<QPair<QString, SoundFlags>> soundsAtMessage;
     t.dialogs->onMessage = [&](const Message&) { soundsAtMessage = t.sound->played; };
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
     const bool ok = receive ? FtpReceive(*t, config(QString()), local, QStringLiteral("c.asf"))
@@ -480,7 +481,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QCOMPARE(message.style, MB_EXCLAMATION);
     QCOMPARE(message.title, QStringLiteral("Kestova Mail"));
     // The error sound starts before the message is shown.
-    QCOMPARE(soundsAtMessage, (QList<QPair<QString, int>> { { t->gErrorSound, SND_ASYNC } }));
+    QCOMPARE(soundsAtMessage, (QList<QPair<QString, SoundFlags>> { { t->gErrorSound, SND_ASYNC } }));
 }
 
 void TestFtpScripts::tlsSettingReachesTheBatchFile()

@@ -114,7 +114,7 @@ void TestPlayerKeys::spaceReplaysAStoppedClip()
 
     p.run.control->calls.clear();
     p.run.control->state = 0;
-    p.window().runCommand(2);
+    p.window().runCommand(PlayerCommand::Pause);
     QCOMPARE(p.run.control->calls, QList<int> { dispid::Pause });
 }
 
@@ -173,7 +173,7 @@ void TestPlayerKeys::failingKeyCommandIsReported()
     p.run->gErrorSound = QStringLiteral("ding.wav");
     p.run.control->failing << dispid::Pause;
     QTest::keyClick(&p.window(), Qt::Key_Space);
-    QCOMPARE(p.run.sound->played, (QList<QPair<QString, int>> { { "ding.wav", 1 } }));
+    QCOMPARE(p.run.sound->played, (QList<QPair<QString, SoundFlags>> { { "ding.wav", SND_ASYNC } }));
     QCOMPARE(p.run.dialogs->messages.size(), 1);
     QVERIFY(p.run.dialogs->messages.first().text.startsWith(
         QStringLiteral("An error has occurred in the application -- ")));

@@ -315,7 +315,7 @@ void TestPlayerWindow::failingCommandIsReported()
     s.run->gErrorSound = QStringLiteral("ding.wav");
     s.run.control->failing << dispid::Pause;
     s.pressAndRelease(s.window().gp(2), QPoint(5, 5));
-    QCOMPARE(s.run.sound->played, (QList<QPair<QString, int>> { { "ding.wav", 1 } }));
+    QCOMPARE(s.run.sound->played, (QList<QPair<QString, SoundFlags>> { { "ding.wav", SND_ASYNC } }));
     QCOMPARE(s.run.dialogs->messages.size(), 1);
     const test::Message message = s.run.dialogs->messages.first();
     QVERIFY(

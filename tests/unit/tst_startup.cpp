@@ -48,7 +48,7 @@ QStringList strayFiles(const test::TestRun& run, const QStringList& own)
 
 class FailingSound final : public SoundPlayer {
 public:
-    void sndPlaySound(const QString&, int flags) override
+    void sndPlaySound(const QString&, SoundFlags flags) override
     {
         if (flags == SND_SYNC)
             throw PlatformError(5, QStringLiteral("Invalid procedure call or argument"));
@@ -117,7 +117,7 @@ void TestStartup::startSoundThenCancelledOpenDialog()
     test::TestRun run;
     QCOMPARE(startUp(run, commandLine), 0);
     QCOMPARE(run.sound->played,
-        (QList<QPair<QString, int>> { { path(run, QStringLiteral("Exit.wav")), SND_SYNC } }));
+        (QList<QPair<QString, SoundFlags>> { { path(run, QStringLiteral("Exit.wav")), SND_SYNC } }));
     QCOMPARE(run.dialogs->openFilters, QStringList { QStringLiteral("Kestova Mail (.ktw)|*.KTW") });
     QVERIFY(run.dialogs->messages.isEmpty());
     QVERIFY(strayFiles(run, {}).isEmpty());

@@ -27,7 +27,7 @@ using namespace kestova;
 using namespace kestova::test;
 
 using Records = QList<std::pair<QByteArray, QByteArray>>;
-using Sounds = QList<QPair<QString, int>>;
+using Sounds = QList<QPair<QString, SoundFlags>>;
 Q_DECLARE_METATYPE(Records)
 
 namespace {

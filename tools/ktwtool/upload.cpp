@@ -256,7 +256,7 @@ QString batchFile()
 
 Uploader::Uploader(FtpConfig config, QString tls)
     : m_config(std::move(config))
-    , m_tls(FtpTlsMode(tls))
+    , m_tls(tlsRuleFromText(tls))
 {
 }
 
@@ -277,7 +277,7 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     file.close();
     QProcess batch;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTOVA_FTP_TLS"), m_tls);
+    environment.insert(QStringLiteral("KESTOVA_FTP_TLS"), tlsRuleText(m_tls));
     batch.setProcessEnvironment(environment);
     batch.setStandardInputFile(QProcess::nullDevice());
     batch.setStandardOutputFile(QProcess::nullDevice());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings_store.h"
+#include "platform/tls_trust.h"
 #include "postoffice/ftp_transfer.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ private:
     [[noreturn]] void endInterrupted(const QString& remoteName);
 
     FtpConfig m_config;
-    QString m_tls;
+    TlsRule m_tls;
     QTemporaryDir m_dir;
     // The signal that ended the last batch run, or 0.
     int m_interrupted = 0;
