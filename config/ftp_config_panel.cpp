@@ -78,9 +78,7 @@ bool stored(Run& run, const std::function<void()>& change)
         change();
         return true;
     } catch (const std::exception& failure) {
-        run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC);
-        run.dialogs().msgBox(
-            ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+        run.errors().show(ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
         return false;
     }
 }

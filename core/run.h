@@ -3,6 +3,7 @@
 #include "core/run_values.h"
 #include "core/services.h"
 #include "core/window_registry.h"
+#include "platform/error_report.h"
 
 namespace kestova {
 
@@ -16,6 +17,8 @@ public:
     Run& operator=(const Run&) = delete;
 
     WindowRegistry& windows() { return m_windows; }
+    // The error sound and message box of the run's services.
+    ErrorReport errors() { return { sound(), dialogs(), gErrorSound }; }
 
     // The one way out of the run, which start-up installs: the layers below it end the run
     // through shutDown().

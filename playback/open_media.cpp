@@ -41,12 +41,11 @@ namespace {
 
 void reportOpenFailure(Run& run, const std::exception& failure)
 {
-    skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
     const auto* platform = dynamic_cast<const PlatformError*>(&failure);
     if (platform && platform->number() == MediaNotFoundError && run.gIsMail)
-        run.dialogs().msgBox(DeletedMessageText(), MB_INFORMATION, DeletedMessageTitle());
+        run.errors().show(DeletedMessageText(), MB_INFORMATION, DeletedMessageTitle());
     else
-        run.dialogs().msgBox(OpenFailureText(), MB_INFORMATION, ProgramTitle());
+        run.errors().show(OpenFailureText(), MB_INFORMATION, ProgramTitle());
 }
 
 bool hasPicture(NSOPlay& control)

@@ -187,8 +187,7 @@ void FrmASFdelete::activate()
     const bool unreadable = m_settingsProblem.has_value();
     if (!unreadable && !blank(m_config.Host) && !blank(m_config.Login) && !blank(m_config.Password))
         return;
-    m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
-    m_run.dialogs().msgBox(
+    m_run.errors().show(
         unreadable ? UnreadableSettingsMessage(*m_settingsProblem) : InvalidConfigurationMessage(),
         MB_EXCLAMATION, ProgramTitle());
     m_fraFTPHost->openForEditing();
@@ -240,9 +239,8 @@ void FrmASFdelete::cmdOKClick()
     } catch (const std::exception& failure) {
         // A step that failed ends the action there; the program ends after the dialog.
         m_run.endsOnError = true;
-        skipFailure([&] { m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC); });
         skipFailure([&] {
-            m_run.dialogs().msgBox(
+            m_run.errors().show(
                 ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
         });
     }
@@ -266,8 +264,7 @@ bool FrmASFdelete::carryOut()
 
 void FrmASFdelete::reportFailure(const QString& text, const QString& title)
 {
-    m_run.sound().sndPlaySound(m_run.gErrorSound, SND_ASYNC);
-    m_run.dialogs().msgBox(text, MB_EXCLAMATION, title);
+    m_run.errors().show(text, MB_EXCLAMATION, title);
 }
 
 // Writes the control file, uploads it under a new remote name and tells how that went.

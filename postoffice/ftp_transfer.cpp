@@ -174,8 +174,7 @@ bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, cons
     if (result) {
         run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
     } else {
-        run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC);
-        run.dialogs().msgBox(errorMessage(outcome, order, files), MB_EXCLAMATION, FtpErrorTitle());
+        run.errors().show(errorMessage(outcome, order, files), MB_EXCLAMATION, FtpErrorTitle());
     }
     // A failed transfer's transcript stays, for the user to attach to a report.
     if (result)

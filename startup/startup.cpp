@@ -38,8 +38,7 @@ QString ChooseMailFile(Run& run)
                 doEvents();
                 return *chosen;
             }
-            run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC);
-            run.dialogs().msgBox(FileDoesNotExistMessage(), MB_EXCLAMATION, ProgramTitle());
+            run.errors().show(FileDoesNotExistMessage(), MB_EXCLAMATION, ProgramTitle());
         }
     } catch (const std::exception&) {
         return {};
@@ -65,10 +64,8 @@ namespace {
     void reportFailure(Run& run, const std::exception& failure)
     {
         run.endsOnError = true;
-        skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
         skipFailure([&] {
-            run.dialogs().msgBox(ApplicationErrorMessage(describe(failure)), MB_QUESTION,
-                ProgramTitle());
+            run.errors().show(ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
         });
     }
 
@@ -154,9 +151,8 @@ namespace {
         case InputKind::Message:
             if (!readMessage(run)) {
                 run.endsOnError = true;
-                step(run, [&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
                 step(run, [&] {
-                    run.dialogs().msgBox(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
+                    run.errors().show(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
                 });
                 ShutDown(run);
             }

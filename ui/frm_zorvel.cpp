@@ -129,10 +129,8 @@ QSlider* makeSlider(QWidget* parent)
 
 void reportCommandFailure(Run& run, const std::exception& failure)
 {
-    skipFailure([&] { run.sound().sndPlaySound(run.gErrorSound, SND_ASYNC); });
     skipFailure([&] {
-        run.dialogs().msgBox(
-            ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
+        run.errors().show(ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
     });
 }
 
