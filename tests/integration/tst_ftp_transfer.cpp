@@ -52,18 +52,10 @@ QByteArray someClip()
 
 // Runs every program in a network namespace of its own, with only loopback, so that a name
 // lookup fails at once and never leaves the machine.
-class IsolatedNetworkRunner final : public ProcessRunner {
-public:
-    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
-        int showWindow, const QStringList& environment) override
-    {
-        return m_real.start(QStringLiteral("unshare"),
-            QStringList { QStringLiteral("-n"), program } + args, showWindow, environment);
-    }
-
-private:
-    QtProcessRunner m_real;
-};
+std::unique_ptr<ProcessRunner> isolatedNetworkRunner()
+{
+    return std::make_unique<PrefixedRunner>(QStringLiteral("unshare"), QStringList { QStringLiteral("-n") });
+}
 
 bool canUnshareNetwork()
 {
@@ -71,12 +63,6 @@ bool canUnshareNetwork()
     probe.start(QStringLiteral("unshare"), { QStringLiteral("-n"), QStringLiteral("true") });
     return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit
         && probe.exitCode() == 0;
-}
-
-QStringList workingFiles(const PostOfficeRun& t)
-{
-    return QDir(t.dir()).entryList(
-        { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
 }
 
 } // namespace
@@ -120,7 +106,7 @@ void TestFtpTransfer::uploadArrivesInKt1()
     QVERIFY(FtpSend(*t, configFor(office), ControlFilePath(*t), remote));
     QCOMPARE(readAll(office.kt1Dir() + QLatin1Char('/') + remote),
         QByteArray("ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n"));
-    QVERIFY(workingFiles(t).isEmpty());
+    QVERIFY(workingFiles(t.dir()).isEmpty());
     QCOMPARE(t.sound->played, (QList<QPair<QString, SoundFlags>> { { t->gDoneSound, SND_ASYNC } }));
     QVERIFY(t.dialogs->messages.isEmpty());
 }
@@ -146,7 +132,7 @@ void TestFtpTransfer::downloadIsByteExact()
 
     QVERIFY(FtpReceive(*t, configFor(office), target, remote));
     QCOMPARE(readAll(target), someClip());
-    QVERIFY(workingFiles(t).isEmpty());
+    QVERIFY(workingFiles(t.dir()).isEmpty());
 }
 
 void TestFtpTransfer::failures_data()
@@ -198,7 +184,7 @@ void TestFtpTransfer::failures()
     QVERIFY(!ok);
     const QString transcript
         = t.file(receive ? QStringLiteral("Zorvel.r1") : QStringLiteral("Zorvel.r"));
-    QCOMPARE(workingFiles(t), QStringList { QFileInfo(transcript).fileName() });
+    QCOMPARE(workingFiles(t.dir()), QStringList { QFileInfo(transcript).fileName() });
     const QByteArray text = readAll(transcript);
     QVERIFY(!text.isEmpty());
     QVERIFY(!text.contains(Password.toUtf8()));
@@ -218,7 +204,7 @@ void TestFtpTransfer::unknownHost()
         QSKIP("no network namespace may be made here (unshare -n needs root)");
     PostOfficeRun t;
     t.useRealBatchFile();
-    t->services().process = std::make_unique<IsolatedNetworkRunner>();
+    t->services().process = isolatedNetworkRunner();
     const FtpConfig config { QStringLiteral("postoffice.kestova.invalid"),
         QStringLiteral("postman"), Password, QString(), QStringLiteral("mailhost") };
     writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
@@ -273,7 +259,7 @@ void TestFtpTransfer::programFolderWithASpace()
     QVERIFY(FtpSend(
         *t, configFor(office), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("r.KT1")));
     QCOMPARE(readAll(office.kt1Dir() + QStringLiteral("/r.KT1")), QByteArray("DEL: NO\r\n"));
-    QVERIFY(workingFiles(t).isEmpty());
+    QVERIFY(workingFiles(t.dir()).isEmpty());
 }
 
 // The batch file on scripts the program would not write: a line it does not know, or one that

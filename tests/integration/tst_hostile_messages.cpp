@@ -131,34 +131,6 @@ bool fitsAScript(const QByteArray& value)
             [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
 }
 
-// Answers every dialog as a user who accepts what is proposed: the Save As dialog with the
-// proposed name in the downloads folder.
-class AcceptingDialogs final : public Dialogs {
-public:
-    explicit AcceptingDialogs(QString downloads)
-        : m_downloads(std::move(downloads))
-    {
-    }
-    void msgBox(const QString& text, MessageBoxStyle, const QString&) override { messages << text; }
-    QString inputBox(const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const QString&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString&, const QString& fileName) override
-    {
-        proposals << fileName;
-        target = m_downloads + QLatin1Char('/')
-            + (fileName.isEmpty() ? QStringLiteral("typed.asf") : fileName);
-        return target;
-    }
-    QAction* popupMenu(QMenu*, const QPoint&) override { return nullptr; }
-
-    QStringList messages;
-    QStringList proposals;
-    QString target;
-
-private:
-    QString m_downloads;
-};
-
 // The real process runner, keeping a copy of each script and of the control file at each start.
 class RecordingRunner final : public ProcessRunner {
 public:
@@ -308,15 +280,6 @@ bool startOn(PostOfficeRun& t)
     t->gMediaOpened = true;
     IndexMailRecords(*t);
     return true;
-}
-
-// Presses OK on the dialog for `option` and lets it go.
-void carryOut(Run& run, int option)
-{
-    QPointer<FrmASFdelete> dialog = &frmASFdelete(run);
-    dialog->optSelect(option)->click();
-    dialog->cmdOK()->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Every process that `root` started, and those they started.
@@ -578,8 +541,8 @@ void TestHostileMessages::transaction()
     const QString downloads = t.root.filePath(folder);
     QVERIFY(QDir().mkpath(downloads));
     t.useRealBatchFile();
-    auto* dialogs = new AcceptingDialogs(downloads);
-    t->services().dialogs.reset(dialogs);
+    ScriptedDialogs* dialogs = t.dialogs;
+    dialogs->acceptSavesIn = downloads;
     auto* runner = new RecordingRunner(ControlFilePath(*t));
     t->services().process.reset(runner);
 
@@ -635,16 +598,25 @@ void TestHostileMessages::transaction()
                 line.left(300).toHex().constData());
     }
 
+    // The file the Save As dialog was answered with.
+    const QString target = dialogs->saveRequests.isEmpty()
+        ? QString()
+        : downloads + QLatin1Char('/')
+            + (dialogs->saveRequests.constLast().second.isEmpty()
+                    ? QStringLiteral("typed.asf")
+                    : dialogs->saveRequests.constLast().second);
+
     // Nothing was written on this side but working files and the chosen target, and on the Post
     // Office's side nothing but a control file in kt1: a refused "cd" stops the client.
     for (const QString& path : tree(base()) - before) {
-        const bool allowed = path.startsWith(t.dir() + QLatin1Char('/')) || path == dialogs->target
+        const bool allowed = path.startsWith(t.dir() + QLatin1Char('/')) || path == target
             || path.startsWith(m_office->kt1Dir() + QLatin1Char('/'));
         QVERIFY2(allowed, qPrintable(path));
     }
 
     // The proposal is a name for a file in the folder the dialog opens.
-    for (const QString& proposal : dialogs->proposals) {
+    for (const auto& request : dialogs->saveRequests) {
+        const QString& proposal = request.second;
         QVERIFY2(!proposal.contains(QLatin1Char('/')) && proposal != QLatin1String(".")
                 && proposal != QLatin1String(".."),
             qPrintable(proposal));
@@ -654,15 +626,15 @@ void TestHostileMessages::transaction()
 
     // A success leaves no message; a failure shows the numbered message, then the action's own.
     if (succeeds) {
-        QCOMPARE(dialogs->messages, QStringList());
+        QCOMPARE(dialogs->messages.size(), 0);
         ++m_succeeded;
     } else {
         QCOMPARE(dialogs->messages.size(), 2);
-        QVERIFY2(dialogs->messages[0].contains(QLatin1String(" and report error #")),
-            qPrintable(dialogs->messages[0]));
+        QVERIFY2(dialogs->messages[0].text.contains(QLatin1String(" and report error #")),
+            qPrintable(dialogs->messages[0].text));
     }
     if (succeeds && option == Download)
-        QCOMPARE(readAll(dialogs->target), ClipBytes);
+        QCOMPARE(readAll(target), ClipBytes);
     if (succeeds)
         QCOMPARE(QDir(m_office->kt1Dir()).entryList(QDir::Files).size(), 1);
 }
@@ -707,7 +679,7 @@ void TestHostileMessages::smuggledCommands()
             loggedMessage(clip).at(0).second + "\r\n\r\n");
         const QString target = DownloadFolder() + QLatin1Char('/') + QString::fromLatin1(clip);
         t->dialogs->saveAnswers.push_back(target);
-        carryOut(**t, Download);
+        pressOK(**t, Download);
         QCOMPARE(t->dialogs->messages.size(), 0);
         QCOMPARE(readAll(target), ClipBytes);
     }
@@ -773,7 +745,7 @@ void TestHostileMessages::plantedLinks()
 
     QVERIFY(startOn(*t));
     t->dialogs->saveAnswers.push_back(DownloadFolder() + QStringLiteral("/clip.asf"));
-    carryOut(**t, option);
+    pressOK(**t, option);
 
     QCOMPARE(t->dialogs->messages.size(), 0);
     QCOMPARE(QFileInfo::exists(canary), !dangling);
@@ -811,7 +783,7 @@ void TestHostileMessages::saveAsRefusesOwnFiles()
     const QString second = DownloadFolder() + QStringLiteral("/zorvelftp.bat");
     t->dialogs->saveAnswers = { own, second };
 
-    carryOut(**t, Download);
+    pressOK(**t, Download);
 
     const QString downloads = t->root.filePath(QStringLiteral("home/Downloads"));
     QCOMPARE(t->dialogs->saveRequests,
@@ -846,7 +818,7 @@ void TestHostileMessages::downloadFollowsTheUmask()
     const QString target = DownloadFolder() + QStringLiteral("/clip.asf");
     t->dialogs->saveAnswers.push_back(target);
     const mode_t previous = ::umask(mode_t(mask));
-    carryOut(**t, Download);
+    pressOK(**t, Download);
     ::umask(previous);
     QCOMPARE(readAll(target), ClipBytes);
     QCOMPARE(int(modeOf(target)), mode);

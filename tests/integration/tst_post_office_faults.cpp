@@ -52,21 +52,12 @@ QByteArray clipBytes()
 
 // Runs the batch file with files limited to 64 KiB, as on a disk that is full: a write beyond
 // that fails (the signal that would end the writer is ignored, so the write reports the error).
-class FullDiskRunner final : public ProcessRunner {
-public:
-    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
-        int showWindow, const QStringList& environment) override
-    {
-        return m_real.start(QStringLiteral("/bin/sh"),
-            QStringList { QStringLiteral("-c"),
-                QStringLiteral("trap '' XFSZ; exec prlimit --fsize=65536 \"$0\" \"$@\""), program }
-                + args,
-            showWindow, environment);
-    }
-
-private:
-    QtProcessRunner m_real;
-};
+std::unique_ptr<ProcessRunner> fullDiskRunner()
+{
+    return std::make_unique<PrefixedRunner>(QStringLiteral("/bin/sh"),
+        QStringList { QStringLiteral("-c"),
+            QStringLiteral("trap '' XFSZ; exec prlimit --fsize=65536 \"$0\" \"$@\"") });
+}
 
 const QString DeleteFailed = QStringLiteral("Failed to delete mail file");
 const QString SaveFailed = QStringLiteral("Failed to Save mail file");
@@ -206,7 +197,7 @@ void TestPostOfficeFaults::faults()
         localFull ? QStringLiteral("Transfer complete.asf") : QStringLiteral("clip.asf"));
     QVERIFY(transaction.office.isRunning());
     if (localFull)
-        transaction.t->services().process = std::make_unique<FullDiskRunner>();
+        transaction.t->services().process = fullDiskRunner();
     if (!targetBefore.isEmpty())
         writeAll(transaction.target(), targetBefore);
     const double seconds = transaction.pressOK(option);
@@ -218,7 +209,7 @@ void TestPostOfficeFaults::faults()
     QVERIFY2(
         atLeast <= seconds && seconds <= bound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
     QCOMPARE(QFile::exists(t->gMailPath), messageKept);
-    QCOMPARE(transaction.workingFiles(), transcripts);
+    QCOMPARE(workingFiles(transaction.t.dir()), transcripts);
     for (const QString& transcript : transcripts) {
         QVERIFY(QFileInfo(t.file(transcript)).size() <= TranscriptBound);
         const QByteArray account = readAll(t.file(transcript));

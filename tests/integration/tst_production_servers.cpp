@@ -162,7 +162,7 @@ void TestProductionServers::dialogActions()
     transaction.pressOK(option);
 
     QCOMPARE(transaction.shown(), QStringList());
-    QCOMPARE(transaction.workingFiles(), QStringList());
+    QCOMPARE(workingFiles(transaction.t.dir()), QStringList());
     const QStringList stored = transaction.controlFiles();
     QCOMPARE(stored.size(), 1);
     const bool deleteClip = option != DialogTransaction::Save;

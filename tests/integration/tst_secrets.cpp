@@ -46,29 +46,13 @@ QList<QByteArray> forms(const QString& secret)
 
 // Runs the real batch file with its standard output and error kept in two files, where the
 // program itself drops them.
-class CapturingRunner final : public ProcessRunner {
-public:
-    CapturingRunner(QString out, QString err)
-        : m_out(std::move(out))
-        , m_err(std::move(err))
-    {
-    }
-    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
-        int showWindow, const QStringList& environment) override
-    {
-        return m_real.start(QStringLiteral("/bin/sh"),
-            QStringList { QStringLiteral("-c"),
-                QStringLiteral("out=$1 err=$2; shift 2; exec \"$@\" >>\"$out\" 2>>\"$err\""),
-                QStringLiteral("sh"), m_out, m_err, program }
-                + args,
-            showWindow, environment);
-    }
-
-private:
-    QString m_out;
-    QString m_err;
-    QtProcessRunner m_real;
-};
+std::unique_ptr<ProcessRunner> capturingRunner(const QString& out, const QString& err)
+{
+    return std::make_unique<PrefixedRunner>(QStringLiteral("/bin/sh"),
+        QStringList { QStringLiteral("-c"),
+            QStringLiteral("out=$1 err=$2; shift 2; exec \"$@\" >>\"$out\" 2>>\"$err\""),
+            QStringLiteral("sh"), out, err });
+}
 
 // While it lives, this process's own standard output and error go to a file.
 class CapturedOutput {
@@ -212,7 +196,7 @@ void TestSecrets::afterAnAction()
     if (situation == QLatin1String("no batch file")) {
         QVERIFY(QFile::remove(t.file(QStringLiteral("zorvelftp.bat"))));
     } else {
-        t->services().process = std::make_unique<CapturingRunner>(
+        t->services().process = capturingRunner(
             output + QStringLiteral("/batch.out"), output + QStringLiteral("/batch.err"));
     }
 

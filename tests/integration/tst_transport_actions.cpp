@@ -65,11 +65,7 @@ struct Office {
     // Runs OK with the option chosen; the dialog unloads itself.
     void pressOK(int option)
     {
-        QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
-        dialog->optSelect(option)->click();
-        dialog->cmdOK()->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(dialog.isNull());
+        QVERIFY(test::pressOK(*t, option));
     }
 
     // The control files that reached kt1, by name.
@@ -81,11 +77,6 @@ struct Office {
         return files;
     }
 
-    QStringList workingFiles() const
-    {
-        return QDir(t.dir()).entryList(
-            { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
-    }
 
     TestClips clips;
     TestPostOffice server;
@@ -132,7 +123,7 @@ void TestTransportActions::deleteMail()
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
     QVERIFY(!QFile::exists(office.t->gMailPath));
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
-    QVERIFY(office.workingFiles().isEmpty());
+    QVERIFY(workingFiles(office.t.dir()).isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
     QVERIFY(!office.t->endsOnError);
 }
@@ -145,7 +136,7 @@ void TestTransportActions::saveMail()
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: NO\r\n\r\n");
     QVERIFY(QFile::exists(office.t->gMailPath));
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
-    QVERIFY(office.workingFiles().isEmpty());
+    QVERIFY(workingFiles(office.t.dir()).isEmpty());
 }
 
 void TestTransportActions::downloadThenDelete()
@@ -159,7 +150,7 @@ void TestTransportActions::downloadThenDelete()
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
     QVERIFY(!QFile::exists(office.t->gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*office.t)));
-    QVERIFY(office.workingFiles().isEmpty());
+    QVERIFY(workingFiles(office.t.dir()).isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
 }
 
@@ -173,7 +164,7 @@ void TestTransportActions::downloadOfAMissingClip()
     QVERIFY(!QFile::exists(target));
     QVERIFY(office.arrived().isEmpty());
     QVERIFY(QFile::exists(office.t->gMailPath));
-    QCOMPARE(office.workingFiles(), QStringList { QStringLiteral("Zorvel.r1") });
+    QCOMPARE(workingFiles(office.t.dir()), QStringList { QStringLiteral("Zorvel.r1") });
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpFileNotFound, office.t.file(QStringLiteral("Zorvel.r1"))),
             QStringLiteral("Failed to download file") }));
@@ -189,7 +180,7 @@ void TestTransportActions::deleteWithAWrongPassword()
     office.pressOK(0);
     QVERIFY(office.arrived().isEmpty());
     QVERIFY(!QFile::exists(office.t->gMailPath));
-    QCOMPARE(office.workingFiles(), QStringList { QStringLiteral("Zorvel.r") });
+    QCOMPARE(workingFiles(office.t.dir()), QStringList { QStringLiteral("Zorvel.r") });
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpLoginFailed, office.t.file(QStringLiteral("Zorvel.r"))),
             QStringLiteral("Failed to delete mail file") }));

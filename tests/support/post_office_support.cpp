@@ -359,23 +359,27 @@ TestPostOffice::Options DialogTransaction::withClip(
     return options;
 }
 
+QStringList workingFiles(const QString& dir)
+{
+    return QDir(dir).entryList({ QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+}
+
+bool pressOK(Run& run, int option)
+{
+    QPointer<FrmASFdelete> dialog = &frmASFdelete(run);
+    dialog->optSelect(option)->click();
+    dialog->cmdOK()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return dialog.isNull();
+}
+
 double DialogTransaction::pressOK(int option)
 {
     t.dialogs->saveAnswers.push_back(target());
-    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
-    dialog->optSelect(option)->click();
     QElapsedTimer clock;
     clock.start();
-    dialog->cmdOK()->click();
-    const double seconds = clock.elapsed() / 1000.0;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return seconds;
-}
-
-QStringList DialogTransaction::workingFiles() const
-{
-    return QDir(t.dir()).entryList(
-        { QStringLiteral("Zorvel.*") }, QDir::Files | QDir::CaseSensitive);
+    test::pressOK(*t, option);
+    return clock.elapsed() / 1000.0;
 }
 
 QStringList DialogTransaction::downloadFolder() const

@@ -5,6 +5,7 @@
 
 #include "core/run.h"
 #include "platform/process.h"
+#include "platform/process_runner.h"
 #include "platform/registry.h"
 #include "tests/support/scripted.h"
 
@@ -64,6 +65,35 @@ public:
     int waitsBeforeEnd = 0;
     QList<Start> starts;
 };
+
+// The real process runner, starting each program through `launcher` and `prefix`: the program
+// and its arguments follow the prefix.
+class PrefixedRunner final : public ProcessRunner {
+public:
+    PrefixedRunner(QString launcher, QStringList prefix)
+        : m_launcher(std::move(launcher))
+        , m_prefix(std::move(prefix))
+    {
+    }
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args,
+        int showWindow, const QStringList& environment) override
+    {
+        return m_real.start(m_launcher, m_prefix + QStringList { program } + args, showWindow,
+            environment);
+    }
+
+private:
+    QString m_launcher;
+    QStringList m_prefix;
+    QtProcessRunner m_real;
+};
+
+// The working files (Zorvel.*) in `dir`, by name.
+QStringList workingFiles(const QString& dir);
+
+// Selects `option` on the run's transport dialog and presses OK; gives whether the dialog was
+// unloaded.
+bool pressOK(Run& run, int option);
 
 // Transcripts as the batch file leaves them: the client's account, then the verdict line.
 QByteArray successTranscript();
@@ -175,7 +205,6 @@ struct DialogTransaction {
     QString target() const { return downloads() + QStringLiteral("/kept clip.asf"); }
     // Presses OK with `option` chosen and gives the seconds until the dialog was done.
     double pressOK(int option);
-    QStringList workingFiles() const;
     // Hidden files too: a part of a download left beside the target would show here.
     QStringList downloadFolder() const;
     QStringList controlFiles() const;

@@ -52,6 +52,9 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filter)
 std::optional<QString> ScriptedDialogs::saveFile(const QString& initialDir, const QString& fileName)
 {
     saveRequests.append({ initialDir, fileName });
+    if (saveAnswers.empty() && !acceptSavesIn.isEmpty())
+        return acceptSavesIn + QLatin1Char('/')
+            + (fileName.isEmpty() ? QStringLiteral("typed.asf") : fileName);
     return take(saveAnswers);
 }
 

@@ -67,6 +67,9 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
+    // When set, a Save As dialog without a queued answer is accepted as a user who takes what
+    // is proposed would: the proposed name (or "typed.asf" for none) in this folder.
+    QString acceptSavesIn;
     // The object name of the menu item to choose, or "" to dismiss the menu.
     std::deque<QString> menuAnswers;
     // Where each menu was popped up, in screen coordinates.

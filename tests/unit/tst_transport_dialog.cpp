@@ -50,21 +50,6 @@ Records with(Records records, const QByteArray& name, const QByteArray& value)
     return records;
 }
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Runs the dialog's OK with the chosen option; gives whether the dialog was unloaded.
-bool pressOK(PostOfficeRun& t, int option)
-{
-    QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
-    dialog->optSelect(option)->click();
-    dialog->cmdOK()->click();
-    flushDeletes();
-    return dialog.isNull();
-}
-
 Message failure(const QString& text, const QString& title)
 {
     return { text, MB_EXCLAMATION, title };
@@ -298,7 +283,7 @@ void TestTransportDialog::deleteAction()
     t.openMessage(Mail);
     t.clock->randoms = { 0.5 };
     t.process->batches.push_back(writesTranscript(transcript));
-    QVERIFY(pressOK(t, 0));
+    QVERIFY(pressOK(*t, 0));
 
     QVERIFY(!QFile::exists(t->gMailPath));
     QCOMPARE(readAll(ControlFilePath(*t)),
@@ -336,7 +321,7 @@ void TestTransportDialog::saveAction()
     t.openMessage(without(Mail, "SEQ"));
     writeAll(ControlFilePath(*t), "an old control file");
     t.process->batches.push_back(writesTranscript(transcript));
-    QVERIFY(pressOK(t, 1));
+    QVERIFY(pressOK(*t, 1));
 
     QVERIFY(QFile::exists(t->gMailPath));
     QCOMPARE(readAll(ControlFilePath(*t)),
@@ -359,7 +344,7 @@ void TestTransportDialog::downloadCancelled()
     PostOfficeRun t;
     t.openMessage(Mail);
     QPointer<FrmASFdelete> dialog = &frmASFdelete(*t);
-    QVERIFY(!pressOK(t, 2));
+    QVERIFY(!pressOK(*t, 2));
     QCOMPARE(t.dialogs->saveRequests,
         (QList<QPair<QString, QString>> { { DownloadFolder(), QStringLiteral("clip.asf") } }));
     QVERIFY(t.process->starts.isEmpty());
@@ -388,7 +373,7 @@ void TestTransportDialog::downloadThenDelete()
     QStringList banners;
     t.process->batches.push_back(noting(t, banners, receives("the clip")));
     t.process->batches.push_back(noting(t, banners, writesTranscript(successTranscript())));
-    QVERIFY(pressOK(t, 2));
+    QVERIFY(pressOK(*t, 2));
 
     QCOMPARE(readAll(target), QByteArray("the clip"));
     QVERIFY(hiddenFiles(t.root.path()).isEmpty());
@@ -416,7 +401,7 @@ void TestTransportDialog::failedDownloadChangesNothing()
         receives("half a cl")(script, transcript);
         writeAll(transcript, transcriptWith("550 No such file.\nFile not found."));
     });
-    QVERIFY(pressOK(t, 2));
+    QVERIFY(pressOK(*t, 2));
 
     QCOMPARE(readAll(target), QByteArray("the user's own file"));
     QVERIFY(hiddenFiles(t.root.path()).isEmpty());
@@ -438,7 +423,7 @@ void TestTransportDialog::downloadWhoseDeleteFails()
     t.dialogs->saveAnswers.push_back(t.root.filePath(QStringLiteral("clip.asf")));
     t.process->batches.push_back(receives("the clip"));
     t.process->batches.push_back(writesTranscript(transcriptWith("Not connected.")));
-    QVERIFY(pressOK(t, 2));
+    QVERIFY(pressOK(*t, 2));
 
     QVERIFY(!QFile::exists(t->gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
@@ -454,7 +439,7 @@ void TestTransportDialog::failureOutsideATransferIsReported()
     PostOfficeRun t;
     t.openMessage(Mail);
     QVERIFY(QDir().mkpath(ControlFilePath(*t) + QStringLiteral("/in the way")));
-    QVERIFY(pressOK(t, 0));
+    QVERIFY(pressOK(*t, 0));
     QVERIFY(!QFile::exists(t->gMailPath));
     QVERIFY(t.process->starts.isEmpty());
     QCOMPARE(t.dialogs->messages.size(), 1);
