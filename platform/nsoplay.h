@@ -38,8 +38,8 @@ public:
     // control opens it with the password. Controls without network access ignore it.
     virtual void setRedirectorLocation(const QString& location) { (void)location; }
     // Read once after opening: they fail when no media is open.
-    virtual int openCheckNumber() = 0;
-    virtual QString openCheckText() = 0;
+    virtual int trackCount() = 0;
+    virtual QString mediaTitle() = 0;
 
     // Seconds.
     virtual double length() = 0;
@@ -52,8 +52,8 @@ public:
     virtual void stop() = 0;
 
     // The picture's measures: both 0 when the media has no picture.
-    virtual int pictureMeasure1() = 0;
-    virtual int pictureMeasure2() = 0;
+    virtual int pictureHeight() = 0;
+    virtual int pictureWidth() = 0;
     virtual void setDisplaySize(DisplaySize size) = 0;
 
     // The control's size on its window, in twips: the size at which the picture is shown.

@@ -64,8 +64,8 @@ public:
     {
         m_redirectorLocation = location;
     }
-    int openCheckNumber() override;
-    QString openCheckText() override;
+    int trackCount() override;
+    QString mediaTitle() override;
     double length() override;
     double position() override;
     void setPosition(double seconds) override;
@@ -73,8 +73,8 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
-    int pictureMeasure1() override;
-    int pictureMeasure2() override;
+    int pictureHeight() override;
+    int pictureWidth() override;
     void setDisplaySize(DisplaySize size) override;
     double width() override;
     double height() override;

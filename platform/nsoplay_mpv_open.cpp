@@ -318,13 +318,13 @@ void MpvPlayerControl::setMedia(const QString& location)
     open(location);
 }
 
-int MpvPlayerControl::openCheckNumber()
+int MpvPlayerControl::trackCount()
 {
     requireMedia();
     return static_cast<int>(intProperty(m_mpv, "track-list/count"));
 }
 
-QString MpvPlayerControl::openCheckText()
+QString MpvPlayerControl::mediaTitle()
 {
     requireMedia();
     return stringProperty(m_mpv, "media-title");

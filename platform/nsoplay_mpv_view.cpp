@@ -62,13 +62,13 @@ double MpvPlayerControl::height()
     return pixelsToTwips(shownSize().height());
 }
 
-int MpvPlayerControl::pictureMeasure1()
+int MpvPlayerControl::pictureHeight()
 {
     requireMedia();
     return m_picture.height();
 }
 
-int MpvPlayerControl::pictureMeasure2()
+int MpvPlayerControl::pictureWidth()
 {
     requireMedia();
     return m_picture.width();

@@ -50,9 +50,9 @@ void reportOpenFailure(Run& run, const std::exception& failure)
 
 bool hasPicture(NSOPlay& control)
 {
-    const int first = control.pictureMeasure1();
-    const int second = control.pictureMeasure2();
-    return first != 0 || second != 0;
+    const int height = control.pictureHeight();
+    const int width = control.pictureWidth();
+    return height != 0 || width != 0;
 }
 
 } // namespace
@@ -67,9 +67,9 @@ bool OpenMedia(Run& run)
                 : QString());
         control.setMedia(run.gMediaPath);
         // Read for their failures alone: a media that did not really open fails one of them.
-        control.openCheckNumber();
+        control.trackCount();
         control.length();
-        control.openCheckText();
+        control.mediaTitle();
         run.gMediaOpened = true;
     } catch (const std::exception& failure) {
         reportOpenFailure(run, failure);

@@ -83,7 +83,9 @@ namespace {
         ShutDown(run);
     }
 
-    // Steps 3 to 7: any failure goes to the last-resort report.
+    // Loads the windows, plays the start sound and settles which file to open. Nothing is open
+    // yet that a failure could leave half done, so any failure ends the run with the last-resort
+    // report.
     void prepare(Run& run, const QString& commandLine)
     {
         try {
@@ -137,7 +139,8 @@ namespace {
         return opened;
     }
 
-    // Steps 9 to 17.
+    // Opens what the command line or the Open dialog named and plays it; every path ends the
+    // program.
     [[noreturn]] void openAndPlay(Run& run)
     {
         run.gIsMail = false;

@@ -53,13 +53,13 @@ public:
         openError.reset();
         watch([&] { m_real->setMedia(location); });
     }
-    int openCheckNumber() override
+    int trackCount() override
     {
-        return watch([&] { return m_real->openCheckNumber(); });
+        return watch([&] { return m_real->trackCount(); });
     }
-    QString openCheckText() override
+    QString mediaTitle() override
     {
-        return watch([&] { return m_real->openCheckText(); });
+        return watch([&] { return m_real->mediaTitle(); });
     }
     double length() override
     {
@@ -80,13 +80,13 @@ public:
     void play() override { m_real->play(); }
     void pause() override { m_real->pause(); }
     void stop() override { m_real->stop(); }
-    int pictureMeasure1() override
+    int pictureHeight() override
     {
-        return watch([&] { return m_real->pictureMeasure1(); });
+        return watch([&] { return m_real->pictureHeight(); });
     }
-    int pictureMeasure2() override
+    int pictureWidth() override
     {
-        return watch([&] { return m_real->pictureMeasure2(); });
+        return watch([&] { return m_real->pictureWidth(); });
     }
     void setDisplaySize(DisplaySize size) override
     {

@@ -177,12 +177,12 @@ private Q_SLOTS:
         auto control = makeControl();
         QCOMPARE(openError(*control, media), 0u);
         QCOMPARE(control->length(), VideoLength);
-        QVERIFY(control->openCheckNumber() > 0);
-        QVERIFY(!control->openCheckText().trimmed().isEmpty());
+        QVERIFY(control->trackCount() > 0);
+        QVERIFY(!control->mediaTitle().trimmed().isEmpty());
         QCOMPARE(state(*control), 0);
         QCOMPARE(position(*control), 0.0);
-        QCOMPARE(control->pictureMeasure2(), 320);
-        QCOMPARE(control->pictureMeasure1(), 240);
+        QCOMPARE(control->pictureWidth(), 320);
+        QCOMPARE(control->pictureHeight(), 240);
     }
 
     void shownSizeFollowsDisplaySize_data()
@@ -230,8 +230,8 @@ private Q_SLOTS:
         auto control = makeControl();
         QCOMPARE(openError(*control, clip("audio.asf")), 0u);
         QCOMPARE(control->length(), AudioLength);
-        QCOMPARE(control->pictureMeasure1(), 0);
-        QCOMPARE(control->pictureMeasure2(), 0);
+        QCOMPARE(control->pictureHeight(), 0);
+        QCOMPARE(control->pictureWidth(), 0);
         QCOMPARE(control->width(), 0.0);
         QCOMPARE(control->height(), 0.0);
     }
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(control->length(), VideoLength);
         QCOMPARE(openError(*control, clip("audio.asf")), 0u);
         QCOMPARE(control->length(), AudioLength);
-        QCOMPARE(control->pictureMeasure1(), 0);
+        QCOMPARE(control->pictureHeight(), 0);
     }
 
     void stopThenSetPositionThenPlayResumesThere_data()

@@ -98,13 +98,13 @@ void ScriptedControl::setMedia(const QString& location)
     state = 0;
 }
 
-int ScriptedControl::openCheckNumber()
+int ScriptedControl::trackCount()
 {
     failIfScripted(dispid::OpenCheckNumber);
     return 0;
 }
 
-QString ScriptedControl::openCheckText()
+QString ScriptedControl::mediaTitle()
 {
     failIfScripted(dispid::OpenCheckText);
     return QStringLiteral(" scripted ");
@@ -153,16 +153,16 @@ void ScriptedControl::stop()
     clipPosition = 0;
 }
 
-int ScriptedControl::pictureMeasure1()
+int ScriptedControl::pictureHeight()
 {
     failIfScripted(dispid::PictureMeasure1);
-    return pictureHeight;
+    return clipPictureHeight;
 }
 
-int ScriptedControl::pictureMeasure2()
+int ScriptedControl::pictureWidth()
 {
     failIfScripted(dispid::PictureMeasure2);
-    return pictureWidth;
+    return clipPictureWidth;
 }
 
 void ScriptedControl::setDisplaySize(DisplaySize size)
@@ -182,11 +182,11 @@ static double scaled(int pixels, int displaySize)
 
 double ScriptedControl::width()
 {
-    return scaled(pictureWidth, displaySize);
+    return scaled(clipPictureWidth, displaySize);
 }
 double ScriptedControl::height()
 {
-    return scaled(pictureHeight, displaySize);
+    return scaled(clipPictureHeight, displaySize);
 }
 void ScriptedControl::attachView(QWidget* view)
 {

@@ -111,8 +111,8 @@ private:
 class ScriptedControl final : public NSOPlay {
 public:
     void setMedia(const QString& location) override;
-    int openCheckNumber() override;
-    QString openCheckText() override;
+    int trackCount() override;
+    QString mediaTitle() override;
     double length() override;
     double position() override;
     void setPosition(double seconds) override;
@@ -120,8 +120,8 @@ public:
     void play() override;
     void pause() override;
     void stop() override;
-    int pictureMeasure1() override;
-    int pictureMeasure2() override;
+    int pictureHeight() override;
+    int pictureWidth() override;
     void setDisplaySize(DisplaySize size) override;
     double width() override;
     double height() override;
@@ -130,8 +130,8 @@ public:
     // What the media opens to; an open of a path in `missing` fails with MediaNotFoundError,
     // one in `unplayable` with another number.
     double clipLength = 5.0;
-    int pictureWidth = 320;
-    int pictureHeight = 240;
+    int clipPictureWidth = 320;
+    int clipPictureHeight = 240;
     QSet<QString> missing;
     QSet<QString> unplayable;
 

@@ -132,8 +132,8 @@ private Q_SLOTS:
         QFETCH(QRect, geometry);
         test::TestRun run;
         run->gMediaPath = QStringLiteral("/clips/hello.asf");
-        run.control->pictureWidth = width;
-        run.control->pictureHeight = height;
+        run.control->clipPictureWidth = width;
+        run.control->clipPictureHeight = height;
         if (failingMember)
             run.control->failing.insert(failingMember);
         QVERIFY(OpenMedia(*run));
