@@ -151,6 +151,15 @@ FtpScript ReceiveScript(const FtpConfig& config, const QString& dir, const QStri
                 + quoted(localName(localPath)));
 }
 
+QByteArray readTranscriptTail(QFileDevice& file)
+{
+    const bool cut = file.size() > TranscriptTail;
+    if (cut)
+        file.seek(file.size() - TranscriptTail);
+    const QByteArray transcript = file.read(TranscriptTail);
+    return cut ? transcript.mid(transcript.indexOf('\n') + 1) : transcript;
+}
+
 qint64 MaxClipBytes(const QString& setting)
 {
     bool whole = false;

@@ -4,6 +4,7 @@
 // rules, shared by the player and the sender's tool.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace kestova {
@@ -51,6 +52,14 @@ QByteArray NoRoomRefusal(qint64 freeBytes);
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,
     const QString& remoteName);
 FtpScript ClipDeleteScript(const FtpConfig& config, const QString& dir, const QString& remoteName);
+
+// The end of a transcript that is read, where the verdict stands: a flooding server cannot make
+// the program read megabytes.
+inline constexpr qint64 TranscriptTail = 1 << 20;
+
+// The last TranscriptTail bytes of an open transcript. A line cut at the start is dropped: it is
+// not the line it was, and must not be judged. A failed read shows in `file`'s error.
+QByteArray readTranscriptTail(QFileDevice& file);
 
 // What a transfer came to: 0 for success, else the error number (10, 20, 30, 40, 50 or 100).
 enum FtpError : int {

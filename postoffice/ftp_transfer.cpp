@@ -24,10 +24,6 @@ namespace kestova {
 
 namespace {
 
-// The end of a transcript that is read, where the verdict stands: a flooding server cannot make
-// the program read megabytes.
-constexpr qint64 TranscriptTail = 1 << 20;
-
 struct WorkingFiles {
     QString script;
     QString transcript;
@@ -59,14 +55,10 @@ QByteArray readTranscript(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         throw PlatformError(PathFileAccessError, file.errorString());
-    const bool cut = file.size() > TranscriptTail;
-    if (cut)
-        file.seek(file.size() - TranscriptTail);
-    QByteArray transcript = file.read(TranscriptTail);
+    QByteArray transcript = readTranscriptTail(file);
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(DeviceIoError, file.errorString());
-    // A line cut at the start is not judged: it is not the line it was.
-    return cut ? transcript.mid(transcript.indexOf('\n') + 1) : transcript;
+    return transcript;
 }
 
 void showHourglass()

@@ -26,16 +26,12 @@ namespace kestova::ktwtool {
 
 namespace {
 
-// The transcript's tail holds the verdict and the server's last replies.
-constexpr qint64 TranscriptTail = 1 << 20;
-
 QByteArray readTail(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    file.seek(std::max<qint64>(0, file.size() - TranscriptTail));
-    return file.readAll();
+    return readTranscriptTail(file);
 }
 
 // The last error reply of the server in a transcript ("< 452 ..."), for the user to see.
