@@ -9,6 +9,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -142,21 +143,87 @@ QWidget* panel(QWidget* window, const QString& name)
 }
 
 // The window system carries out a step of the window's geometry a moment after it is asked
-// for (a window manager in between, the first mapping of the window): the step waits for it,
-// briefly, then paints the window at once, so that no part of it is seen before it is painted.
-void showPainted(QWidget* window)
+// for (a window manager in between, the first mapping of the window), and its reply to an
+// earlier step can arrive after a later step was set, putting the window back where that step
+// had it: the step waits, briefly, until the window stands where the step put it, setting it
+// again after such a late reply. Painting a window that stands elsewhere paints its face
+// clipped to the wrong size and leaves patches of the window's own background over it.
+void settle(QWidget* window, const QRect& step)
 {
     constexpr double StepWaitSeconds = 0.05;
     const QWindow* handle = window->windowHandle();
     QElapsedTimer waited;
     waited.start();
     doEvents();
-    while (handle && !(handle->isExposed() && handle->geometry().size() == window->size())
-        && waited.elapsed() < StepWaitSeconds * 1000) {
+    while (handle && waited.elapsed() < StepWaitSeconds * 1000) {
+        if (window->geometry() != step)
+            window->setGeometry(step);
+        else if (handle->isExposed() && handle->geometry() == step)
+            return;
         sleepWithoutEvents(0.001);
         doEvents();
     }
-    window->repaint();
+}
+
+// Paints an animated window at most once per refresh of its screen: every step processes its
+// events, but only a step a refresh after the last painted one, and the last step, is painted,
+// at once and whole. In between, updates and the window system's exposures wait (what a step
+// uncovers shows the uncovered colour) for the next painted step.
+class FramePacer final : public QObject {
+public:
+    explicit FramePacer(QWidget* window)
+        : m_window(window)
+        , m_interval(refreshInterval(window))
+    {
+        m_window->setUpdatesEnabled(false);
+        if (QWindow* handle = m_window->windowHandle())
+            handle->installEventFilter(this);
+    }
+    ~FramePacer() override { m_window->setUpdatesEnabled(true); }
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
+
+    void step(bool last)
+    {
+        const QRect geometry = m_window->geometry();
+        if (!last && m_painted.isValid() && m_painted.nsecsElapsed() < m_interval) {
+            doEvents();
+            return;
+        }
+        settle(m_window, geometry);
+        m_window->setUpdatesEnabled(true);
+        m_window->repaint();
+        m_window->setUpdatesEnabled(false);
+        m_painted.start();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The first exposure maps the window and an unmapping must go through; the others wait.
+        return event->type() == QEvent::Expose && !m_window->updatesEnabled()
+            && m_window->testAttribute(Qt::WA_Mapped) && m_window->windowHandle()->isExposed();
+    }
+
+private:
+    static qint64 refreshInterval(const QWidget* window)
+    {
+        constexpr double FallbackHz = 60;
+        const QScreen* screen = window->screen();
+        const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : FallbackHz;
+        return static_cast<qint64>(1e9 / hz);
+    }
+
+    QWidget* m_window;
+    qint64 m_interval;
+    QElapsedTimer m_painted;
+};
+
+// Runs `step` for each value of the loop, the last one known as the last.
+template <typename Step> void eachStep(const std::vector<float>& values, Step step)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        step(values[i], i + 1 == values.size());
 }
 
 void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
@@ -182,20 +249,23 @@ void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     // What each step uncovers lies under the shutters until it is painted.
     setUncoveredColour(window, top->palette().color(top->backgroundRole()));
     window->show();
-    // The window grows about its centre, keeping its proportions.
-    for (const float e : animationLoop(W / 2, W / 20)) {
-        const QRectF frame = growFrame(L, T, W, H, e);
-        setTwWidth(window, frame.width());
-        setTwHeight(window, frame.height());
-        setTwLeft(window, frame.left());
-        setTwTop(window, frame.top());
-        showPainted(window);
-    }
-    // The shutters part, the top one upwards and the bottom one downwards.
-    for (const float h : animationLoop(H / 2, H / 30)) {
-        setTwTop(top, -h);
-        setTwTop(bottom, H / 2 + h);
-        showPainted(window);
+    {
+        FramePacer pacer(window);
+        // The window grows about its centre, keeping its proportions.
+        eachStep(animationLoop(W / 2, W / 20), [&](float e, bool last) {
+            const QRectF frame = growFrame(L, T, W, H, e);
+            setTwWidth(window, frame.width());
+            setTwHeight(window, frame.height());
+            setTwLeft(window, frame.left());
+            setTwTop(window, frame.top());
+            pacer.step(last);
+        });
+        // The shutters part, the top one upwards and the bottom one downwards.
+        eachStep(animationLoop(H / 2, H / 30), [&](float h, bool last) {
+            setTwTop(top, -h);
+            setTwTop(bottom, H / 2 + h);
+            pacer.step(last);
+        });
     }
     top->hide();
     bottom->hide();
@@ -215,11 +285,14 @@ void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     setTwTop(bottom, outerHeight(window));
     setTwWidth(bottom, SW);
     doEvents();
-    // The shutters close and meet in the middle.
-    for (const float t : animationLoop(SH / 2, SH / 60)) {
-        setTwTop(top, t - SH / 2);
-        setTwTop(bottom, SH - t);
-        doEvents();
+    {
+        FramePacer pacer(window);
+        // The shutters close and meet in the middle.
+        eachStep(animationLoop(SH / 2, SH / 60), [&](float t, bool last) {
+            setTwTop(top, t - SH / 2);
+            setTwTop(bottom, SH - t);
+            pacer.step(last);
+        });
     }
     auto hide = std::make_unique<FrmHide>();
     setTwTop(hide.get(), twTop(window));
