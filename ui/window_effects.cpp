@@ -165,6 +165,28 @@ void settle(QWidget* window, const QRect& step)
     }
 }
 
+} // namespace
+
+void ShowPainted(QWidget* window)
+{
+    // Long enough for a busy window system, short enough that a window that is never exposed
+    // (no window manager maps it) costs little.
+    constexpr double ExposeWaitSeconds = 1.0;
+    window->show();
+    const QWindow* handle = window->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    doEvents();
+    while (handle && !handle->isExposed() && waited.elapsed() < ExposeWaitSeconds * 1000) {
+        sleepWithoutEvents(0.001);
+        doEvents();
+    }
+    window->repaint();
+    doEvents();
+}
+
+namespace {
+
 // Paints an animated window at most once per refresh of its screen: every step processes its
 // events, but only a step a refresh after the last painted one, and the last step, is painted,
 // at once and whole. In between, updates and the window system's exposures wait (what a step
