@@ -142,29 +142,6 @@ QWidget* panel(QWidget* window, const QString& name)
     return found;
 }
 
-// The window system carries out a step of the window's geometry a moment after it is asked
-// for (a window manager in between, the first mapping of the window), and its reply to an
-// earlier step can arrive after a later step was set, putting the window back where that step
-// had it: the step waits, briefly, until the window stands where the step put it, setting it
-// again after such a late reply. Painting a window that stands elsewhere paints its face
-// clipped to the wrong size and leaves patches of the window's own background over it.
-void settle(QWidget* window, const QRect& step)
-{
-    constexpr double StepWaitSeconds = 0.05;
-    const QWindow* handle = window->windowHandle();
-    QElapsedTimer waited;
-    waited.start();
-    doEvents();
-    while (handle && waited.elapsed() < StepWaitSeconds * 1000) {
-        if (window->geometry() != step)
-            window->setGeometry(step);
-        else if (handle->isExposed() && handle->geometry() == step)
-            return;
-        sleepWithoutEvents(0.001);
-        doEvents();
-    }
-}
-
 } // namespace
 
 void ShowPainted(QWidget* window)
@@ -191,6 +168,14 @@ namespace {
 // events, but only a step a refresh after the last painted one, and the last step, is painted,
 // at once and whole. In between, updates and the window system's exposures wait (what a step
 // uncovers shows the uncovered colour) for the next painted step.
+//
+// The window system carries out a step of the window's geometry a moment after it is asked for
+// (a window manager in between, the first mapping of the window), and its report of an earlier
+// step can arrive after a later step was set, putting the window back where that step had it.
+// A painted step therefore waits, briefly, until the window system has reported the window
+// where the step put it, setting the step again after such a late report: painting a window
+// that stands elsewhere clips its face to the wrong size and leaves patches of the window's
+// own background over it, and once the last step is reported no earlier report can follow.
 class FramePacer final : public QObject {
 public:
     explicit FramePacer(QWidget* window)
@@ -198,21 +183,23 @@ public:
         , m_interval(refreshInterval(window))
     {
         m_window->setUpdatesEnabled(false);
-        if (QWindow* handle = m_window->windowHandle())
+        if (QWindow* handle = m_window->windowHandle()) {
+            m_reported = handle->geometry();
             handle->installEventFilter(this);
+        }
     }
     ~FramePacer() override { m_window->setUpdatesEnabled(true); }
     FramePacer(const FramePacer&) = delete;
     FramePacer& operator=(const FramePacer&) = delete;
 
-    void step(bool last)
+    // One step, once its geometry is set: `target` is where the window stands at this step.
+    void step(const QRect& target, bool last)
     {
-        const QRect geometry = m_window->geometry();
         if (!last && m_painted.isValid() && m_painted.nsecsElapsed() < m_interval) {
             doEvents();
             return;
         }
-        settle(m_window, geometry);
+        settle(target);
         m_window->setUpdatesEnabled(true);
         m_window->repaint();
         m_window->setUpdatesEnabled(false);
@@ -222,8 +209,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && event->spontaneous())
+            m_reported = m_window->windowHandle()->geometry();
         // The first exposure maps the window and an unmapping must go through; the others wait.
-        return event->type() == QEvent::Expose && !m_window->updatesEnabled()
+        return type == QEvent::Expose && !m_window->updatesEnabled()
             && m_window->testAttribute(Qt::WA_Mapped) && m_window->windowHandle()->isExposed();
     }
 
@@ -236,10 +226,37 @@ private:
         return static_cast<qint64>(1e9 / hz);
     }
 
+    void settle(const QRect& target)
+    {
+        // Long enough for a busy window manager; a window system that never reports a step
+        // (no window manager, a size it does not take) costs no more than this.
+        constexpr double StepWaitSeconds = 0.25;
+        const QWindow* handle = m_window->windowHandle();
+        QElapsedTimer waited;
+        waited.start();
+        doEvents();
+        // A window of no size is nowhere to be seen.
+        while (handle && !target.isEmpty() && waited.elapsed() < StepWaitSeconds * 1000) {
+            if (m_window->geometry() != target)
+                m_window->setGeometry(target);
+            else if (handle->isExposed() && m_reported == target)
+                return;
+            sleepWithoutEvents(0.001);
+            doEvents();
+        }
+    }
+
     QWidget* m_window;
     qint64 m_interval;
+    QRect m_reported;
     QElapsedTimer m_painted;
 };
+
+QRect pixelRect(const QRectF& twips)
+{
+    return { twipsToPixels(twips.left()), twipsToPixels(twips.top()), twipsToPixels(twips.width()),
+        twipsToPixels(twips.height()) };
+}
 
 // Runs `step` for each value of the loop, the last one known as the last.
 template <typename Step> void eachStep(const std::vector<float>& values, Step step)
@@ -280,13 +297,14 @@ void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
             setTwHeight(window, frame.height());
             setTwLeft(window, frame.left());
             setTwTop(window, frame.top());
-            pacer.step(last);
+            pacer.step(pixelRect(frame), last);
         });
+        const QRect opened = window->geometry();
         // The shutters part, the top one upwards and the bottom one downwards.
         eachStep(animationLoop(H / 2, H / 30), [&](float h, bool last) {
             setTwTop(top, -h);
             setTwTop(bottom, H / 2 + h);
-            pacer.step(last);
+            pacer.step(opened, last);
         });
     }
     top->hide();
@@ -308,12 +326,13 @@ void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     setTwWidth(bottom, SW);
     doEvents();
     {
+        const QRect shown = window->geometry();
         FramePacer pacer(window);
         // The shutters close and meet in the middle.
         eachStep(animationLoop(SH / 2, SH / 60), [&](float t, bool last) {
             setTwTop(top, t - SH / 2);
             setTwTop(bottom, SH - t);
-            pacer.step(last);
+            pacer.step(shown, last);
         });
     }
     auto hide = std::make_unique<FrmHide>();
