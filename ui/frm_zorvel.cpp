@@ -312,19 +312,23 @@ void FrmZorvel::growSliderRange(int maximum)
         m_hs->setMaximum(maximum);
 }
 
+// The slider and the labels change only when their value or text does: each change repaints.
 void FrmZorvel::setSliderPosition(int units)
 {
-    m_hs->setValue(units);
+    if (m_hs->value() != units)
+        m_hs->setValue(units);
 }
 
 void FrmZorvel::setStatusWord(const QString& word)
 {
-    m_lblMsg->setText(word);
+    if (m_lblMsg->text() != word)
+        m_lblMsg->setText(word);
 }
 
 void FrmZorvel::setRunningTime(const QString& text)
 {
-    m_lblTime->setText(text);
+    if (m_lblTime->text() != text)
+        m_lblTime->setText(text);
 }
 
 void FrmZorvel::takeKeyboardFocus()
