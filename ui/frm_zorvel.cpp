@@ -147,6 +147,9 @@ FrmZorvel::FrmZorvel(Run& run)
     m_pic->setAutoFillBackground(true);
 
     m_lblMsg->setText(QStringLiteral("Loading..."));
+    // The running time's box reaches 3 pixels into the status word's, below its digits: it
+    // paints only above the status word, so that neither label's change repaints the other.
+    m_lblTime->setMask(QRect(0, 0, m_lblTime->width(), m_lblMsg->y() - m_lblTime->y()));
     setTwGeometry(m_image1, 165, 795, 915, 360);
     m_image1->setPicture(artwork(QStringLiteral("logo"), QSize(61, 24)));
     buildButtons();
