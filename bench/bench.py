@@ -508,14 +508,19 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.03):
     ours_values, reference_values = pairs("first_frame", count, ours, reference)
     beyond = [v["beyond"] for v in ours_values]
     raw = median([v["raw"] for v in ours_values])
-    differences = [a - b for a, b in zip(beyond, reference_values)]
-    log("  beyond the sound, difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
+    return difference_result("first_frame", beyond, reference_values, target,
+                             f"beyond sound <= mpv + {target:.2f} s", f" raw={raw:.3f}")
+
+
+def difference_result(name, ours_values, reference_values, target, target_text, extra=""):
+    """A verdict on the median of the pair-by-pair differences, in seconds."""
+    differences = [a - b for a, b in zip(ours_values, reference_values)]
+    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
     difference = median(differences)
-    return Result("first_frame", "s", median(beyond), median(reference_values),
-                  ratio_list(beyond, reference_values), target,
-                  median(ratio_list(beyond, reference_values)), difference <= target,
-                  f"beyond sound <= mpv + {target:.2f} s",
-                  extra=f"diff={difference:.3f} raw={raw:.3f}")
+    ratios = ratio_list(ours_values, reference_values)
+    return Result(name, "s", median(ours_values), median(reference_values), ratios, target,
+                  median(ratios), difference <= target, target_text,
+                  extra=f"diff={difference:+.3f}{extra}")
 
 
 def first_pixel_benchmark(players, clip, count, target=0.05):
@@ -540,13 +545,8 @@ def first_pixel_benchmark(players, clip, count, target=0.05):
     ours_values, reference_values = pairs(
         "first_pixel", count, lambda: first_pixel(lambda: players.start_ours(clip)),
         lambda: first_pixel(lambda: Child(players.mpv_argv(clip))))
-    differences = [a - b for a, b in zip(ours_values, reference_values)]
-    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
-    difference = median(differences)
-    return Result("first_pixel", "s", median(ours_values), median(reference_values),
-                  ratio_list(ours_values, reference_values), target,
-                  median(ratio_list(ours_values, reference_values)), difference <= target,
-                  f"<= mpv's first frame + {target:.2f} s", extra=f"diff={difference:+.3f}")
+    return difference_result("first_pixel", ours_values, reference_values, target,
+                             f"<= mpv's first frame + {target:.2f} s")
 
 
 def start_floor_benchmark(players, bench_bin, count):

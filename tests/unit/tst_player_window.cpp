@@ -150,7 +150,7 @@ void TestPlayerWindow::labelsShareNoPixel_data()
     QTest::newRow("an hour and more") << "123:45" << "Playing";
 }
 
-// The running time's boxes overlap the status word's by 3 pixels: the running time paints
+// The running time's box overlaps the status word's by 3 pixels: the running time paints
 // only above the status word, so that neither repaints the other, and shows just as it would
 // in its whole box.
 void TestPlayerWindow::labelsShareNoPixel()
