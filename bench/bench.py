@@ -296,7 +296,7 @@ def pairs(name, count, ours, reference):
         ours_values.append(a)
         reference_values.append(b)
     if not isinstance(ours_values[0], dict):
-        log(f"  {name}: pair range {range_text(ratio_list(ours_values, reference_values))}")
+        log(f"  {name}: pair range {pair_range(ours_values, reference_values)}")
     log(f"  {name}: {count} pairs in {time.monotonic() - started:.0f} s")
     return ours_values, reference_values
 
@@ -304,6 +304,11 @@ def pairs(name, count, ours, reference):
 def range_text(ratios):
     """The lowest and highest of the pair-by-pair ratios."""
     return f"{min(ratios):.3f}-{max(ratios):.3f}" if ratios else "-"
+
+
+def pair_range(ours_values, reference_values):
+    """range_text of the pairs whose reference is not 0 (an idle mpv can take no CPU at all)."""
+    return range_text([a / b for a, b in zip(ours_values, reference_values) if b])
 
 
 def side_by_side(name, count, start_ours, start_reference, settle, window):
@@ -325,7 +330,7 @@ def side_by_side(name, count, start_ours, start_reference, settle, window):
         log(f"  run {index}: ours {a:.4f}   reference {b:.4f}   ratio {ratio_text(a, b)}")
         ours_values.append(a)
         reference_values.append(b)
-    log(f"  {name}: range {range_text(ratio_list(ours_values, reference_values))}; "
+    log(f"  {name}: range {pair_range(ours_values, reference_values)}; "
         f"{count} runs side by side in {time.monotonic() - started:.0f} s")
     return ours_values, reference_values
 

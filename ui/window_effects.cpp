@@ -228,19 +228,24 @@ private:
 
     void settle(const QRect& target)
     {
-        // Long enough for a busy window manager; a window system that never reports a step
-        // (no window manager, a size it does not take) costs no more than this.
+        // Long enough for a busy window manager. A window system that does not report a step
+        // (one that places windows itself, a size it does not take) costs this once: the
+        // later steps do not wait for it.
         constexpr double StepWaitSeconds = 0.25;
         const QWindow* handle = m_window->windowHandle();
         QElapsedTimer waited;
         waited.start();
         doEvents();
         // A window of no size is nowhere to be seen.
-        while (handle && !target.isEmpty() && waited.elapsed() < StepWaitSeconds * 1000) {
+        if (!handle || target.isEmpty() || !m_waits)
+            return;
+        while (!(m_window->geometry() == target && handle->isExposed() && m_reported == target)) {
+            if (waited.elapsed() >= StepWaitSeconds * 1000) {
+                m_waits = false;
+                return;
+            }
             if (m_window->geometry() != target)
                 m_window->setGeometry(target);
-            else if (handle->isExposed() && m_reported == target)
-                return;
             sleepWithoutEvents(0.001);
             doEvents();
         }
@@ -249,6 +254,7 @@ private:
     QWidget* m_window;
     qint64 m_interval;
     QRect m_reported;
+    bool m_waits = true;
     QElapsedTimer m_painted;
 };
 
