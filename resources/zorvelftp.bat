@@ -138,6 +138,9 @@ account_program='
             exit
         }
         print held
+        # Line by line, as curl tells it: the progress of a transfer is read from the transcript
+        # while it runs.
+        fflush()
     }
     { held = /^> PASS / ? "> PASS (not shown)" : $0 }
     END {
@@ -148,8 +151,13 @@ account_program='
         print held
         exit 255
     }'
+# mawk fills its whole input buffer before it takes a line, unless it is told to take lines as
+# they come; "command -v" starts no program.
+account_awk='awk'
+command -v mawk >/dev/null && account_awk='mawk -W interactive'
 account() {
-    awk -v limit="$account_limit" "$account_program"
+    # shellcheck disable=SC2086 # the words of the awk command
+    $account_awk -v limit="$account_limit" "$account_program"
 }
 
 : >>"$transcript" || exit 1
