@@ -85,7 +85,7 @@ def message_boxes(scenario):
     check((title, text) == ("Kestova  Mail Player", "Die Mail-Datei konnte nicht gelöscht werden"),
           f"box {title!r}: {text!r}")
     player.key("Return")
-    check(player.wait_exit(60) == 0, "the program did not end cleanly")
+    check(player.wait_exit(60) == 1, "a run that ended on an error message did not end with 1")
     check(office.control_files() == [], "something reached the Post Office")
 
 
