@@ -7,8 +7,10 @@ transaction, the bare curl run of the same transfer).
 
 Runs inside an X server with a window manager (bench/run.sh starts one with
 tests/support/with-x11.sh). The clips are made first, then ours and mpv run once on a short one
-to warm the page cache; every benchmark runs ours and the reference alternately, A B A B ..., N
-measured pairs, and prints each pair, the medians, the ratios and its wall time. Only public means
+to warm the page cache. The steady figures (cpu_steady and the scale_ ones) take ours and mpv
+playing side by side, N runs; every other benchmark runs ours and the reference alternately,
+A B A B ..., N measured pairs. Each prints every pair, the range of the pair-by-pair ratios, the
+medians and its wall time. Only public means
 measure: wait4() resource usage (the figures /usr/bin/time -v prints), /proc/PID/smaps_rollup and
 /proc/PID/task/*/schedstat, and the monotonic clock.
 """
@@ -23,6 +25,8 @@ import tempfile
 import time
 import urllib.parse
 from pathlib import Path
+
+from first_pixel import FirstPixel
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 PYTHON = "/usr/bin/python3"
@@ -291,7 +295,43 @@ def pairs(name, count, ours, reference):
             + (f"   ratio {ratio_text(a, b)}" if not isinstance(a, dict) else ""))
         ours_values.append(a)
         reference_values.append(b)
+    if not isinstance(ours_values[0], dict):
+        log(f"  {name}: pair range {pair_range(ours_values, reference_values)}")
     log(f"  {name}: {count} pairs in {time.monotonic() - started:.0f} s")
+    return ours_values, reference_values
+
+
+def range_text(ratios):
+    """The lowest and highest of the pair-by-pair ratios."""
+    return f"{min(ratios):.3f}-{max(ratios):.3f}" if ratios else "-"
+
+
+def pair_range(ours_values, reference_values):
+    """range_text of the pairs whose reference is not 0 (an idle mpv can take no CPU at all)."""
+    return range_text([a / b for a, b in zip(ours_values, reference_values) if b])
+
+
+def side_by_side(name, count, start_ours, start_reference, settle, window):
+    """Steady figures: in each of `count` runs ours and the reference play at once, in the same X
+    server, and the CPU of both is taken over the same `window` seconds from `settle` seconds
+    after the start; what else the machine does then weighs on both alike."""
+    ours_values, reference_values = [], []
+    started = time.monotonic()
+    for index in range(1, count + 1):
+        ours, reference = start_ours(), start_reference()
+        try:
+            sleep_until(max(ours.started, reference.started) + settle)
+            ours_first, reference_first = ours.cpu(), reference.cpu()
+            time.sleep(window)
+            a, b = ours.cpu() - ours_first, reference.cpu() - reference_first
+        finally:
+            ours.kill()
+            reference.kill()
+        log(f"  run {index}: ours {a:.4f}   reference {b:.4f}   ratio {ratio_text(a, b)}")
+        ours_values.append(a)
+        reference_values.append(b)
+    log(f"  {name}: range {pair_range(ours_values, reference_values)}; "
+        f"{count} runs side by side in {time.monotonic() - started:.0f} s")
     return ours_values, reference_values
 
 
@@ -320,22 +360,17 @@ def ratio_list(ours, reference, key=None):
     return [pick(a) / pick(b) for a, b in zip(ours, reference)]
 
 
-def midway_samples(child, settle=5.0, window=10.0):
-    """The steady CPU over `window` seconds from `settle` seconds after the start, and the
-    private memory halfway through that window."""
-    sleep_until(child.started + settle)
-    first = child.cpu()
-    sleep_until(child.started + settle + window / 2)
-    private, anonymous = child.private_mib(), child.anonymous_private_mib()
-    sleep_until(child.started + settle + window)
-    return {"steady": child.cpu() - first, "private": private, "anonymous": anonymous}
+def midway_samples(child, at=10.0):
+    """The private memory at `at` seconds after the start."""
+    sleep_until(child.started + at)
+    return {"private": child.private_mib(), "anonymous": child.anonymous_private_mib()}
 
 
 def cpu_ratio_benchmark(players, name, clip, seconds, count):
     """CPU seconds of the whole process over the whole clip and the peak resident size; in the
-    same runs the CPU over seconds 5 to 15 (steady playing) and the private memory at 10 s."""
+    same runs the private memory at 10 s."""
     log(f"\n== {name}: CPU of the whole process over a {seconds:g} s clip ({clip.name}); "
-        "steady CPU over seconds 5-15 and private memory at 10 s of the same runs")
+        "private memory at 10 s of the same runs")
     players.describe(clip)
 
     def ours():
@@ -350,9 +385,10 @@ def cpu_ratio_benchmark(players, name, clip, seconds, count):
         return {"cpu": child.cpu_total, "rss": child.peak_rss_mib, **samples}
 
     ours_values, reference_values = pairs(name, count, ours, reference)
-    for key in ("cpu", "steady", "rss", "private", "anonymous"):
+    for key in ("cpu", "rss", "private", "anonymous"):
         ratios = ratio_list(ours_values, reference_values, key)
-        log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios))
+        log(f"  {key} ratio pair by pair: " + " ".join(f"{r:.3f}" for r in ratios)
+            + f" (range {range_text(ratios)})")
     return ours_values, reference_values
 
 
@@ -373,26 +409,15 @@ def memory_result(name, key, ours_values, reference_values, target):
 
 
 def window_cpu_benchmark(players, name, clip, count, target, settle=3.0, window=5.0):
-    """CPU over a window of steady playback; both end there, since nothing after it counts."""
+    """CPU over a window of steady playback, ours and mpv side by side; both end there, since
+    nothing after it counts."""
     log(f"\n== {name}: CPU over {window:g} s of playback from {settle:g} s after the start "
-        f"({clip.name})")
-    players.describe(clip)
-
-    def ours():
-        child = players.start_ours(clip)
-        sleep_until(child.started + settle)
-        share = cpu_over(child, window)
-        child.kill()
-        return share * window
-
-    def reference():
-        child = Child(players.mpv_argv(clip))
-        sleep_until(child.started + settle)
-        share = cpu_over(child, window)
-        child.kill()
-        return share * window
-
-    ours_values, reference_values = pairs(name, count, ours, reference)
+        f"({clip.name}), ours and mpv side by side")
+    players.describe(clip, "--geometry=0:0")
+    # mpv's window stands at the screen's top left corner, away from our player window.
+    ours_values, reference_values = side_by_side(
+        name, count, lambda: players.start_ours(clip),
+        lambda: Child(players.mpv_argv(clip, "--geometry=0:0")), settle, window)
     ratios = ratio_list(ours_values, reference_values)
     value = median(ratios)
     return Result(name, "CPU s", median(ours_values), median(reference_values), ratios, target,
@@ -455,7 +480,7 @@ def idle_result(name, ours_values, reference_values, target):
                   value <= target, f"<= {target:g} of a core")
 
 
-def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
+def first_frame_benchmark(players, clip, count, sound_seconds, target=0.03):
     """From the start of the process to its first painted frame: the raw time, which the user
     waits, and ours less its start sound, which the verdict is on."""
     log(f"\n== first_frame: from process start to the first frame on the screen ({clip.name})")
@@ -488,14 +513,45 @@ def first_frame_benchmark(players, clip, count, sound_seconds, target=0.10):
     ours_values, reference_values = pairs("first_frame", count, ours, reference)
     beyond = [v["beyond"] for v in ours_values]
     raw = median([v["raw"] for v in ours_values])
-    differences = [a - b for a, b in zip(beyond, reference_values)]
-    log("  beyond the sound, difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
+    return difference_result("first_frame", beyond, reference_values, target,
+                             f"beyond sound <= mpv + {target:.2f} s", f" raw={raw:.3f}")
+
+
+def difference_result(name, ours_values, reference_values, target, target_text, extra=""):
+    """A verdict on the median of the pair-by-pair differences, in seconds."""
+    differences = [a - b for a, b in zip(ours_values, reference_values)]
+    log("  difference pair by pair: " + " ".join(f"{d:.3f}" for d in differences))
     difference = median(differences)
-    return Result("first_frame", "s", median(beyond), median(reference_values),
-                  ratio_list(beyond, reference_values), target,
-                  median(ratio_list(beyond, reference_values)), difference <= target,
-                  f"beyond sound <= mpv + {target:.2f} s",
-                  extra=f"diff={difference:.3f} raw={raw:.3f}")
+    ratios = ratio_list(ours_values, reference_values)
+    return Result(name, "s", median(ours_values), median(reference_values), ratios, target,
+                  median(ratios), difference <= target, target_text,
+                  extra=f"diff={difference:+.3f}{extra}")
+
+
+def first_pixel_benchmark(players, clip, count, target=0.05):
+    """From the start of the process to the first pixel it paints, ours (the splash) against
+    mpv (its first frame), both seen through the X Damage extension."""
+    log(f"\n== first_pixel: from process start to its first painted pixel, by X Damage "
+        f"({clip.name})")
+    players.describe(clip)
+
+    def first_pixel(start):
+        watch = FirstPixel()
+        try:
+            child = start()
+            watch.pid = child.pid
+            seconds = watch.wait() - child.started
+            child.kill(signal.SIGTERM)
+            child.wait(30)
+        finally:
+            watch.close()
+        return seconds
+
+    ours_values, reference_values = pairs(
+        "first_pixel", count, lambda: first_pixel(lambda: players.start_ours(clip)),
+        lambda: first_pixel(lambda: Child(players.mpv_argv(clip))))
+    return difference_result("first_pixel", ours_values, reference_values, target,
+                             f"<= mpv's first frame + {target:.2f} s")
 
 
 def start_floor_benchmark(players, bench_bin, count):
@@ -522,7 +578,7 @@ def start_floor_benchmark(players, bench_bin, count):
                   "information: Qt's start-up", extra=f"qt={difference:.3f}s")
 
 
-def fixed_cost_benchmark(players, clip, count, target=0.10):
+def fixed_cost_benchmark(players, clip, count, target=0.07):
     """Ours and mpv on a one-second clip: what each spends beyond playing (start-up, its windows
     and sounds, the end)."""
     log(f"\n== fixed_cost: CPU of the whole process over a 1 s clip ({clip.name})")
@@ -619,7 +675,7 @@ class PostOffice:
         self.process.wait(10)
 
 
-def post_office_benchmark(players, bench_bin, count, target=1.5):
+def post_office_benchmark(players, bench_bin, count, target=1.3):
     """FtpSend of the control file against the local Post Office, and curl alone on the same
     transfer."""
     log("\n== post_office: FtpSend of the control file against the local Post Office")
@@ -705,7 +761,7 @@ def press_ok_until_end(child, timeout=60):
         time.sleep(0.02)
 
 
-def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.35):
+def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.25):
     """The whole road of a message: ours on a message file whose clip streams over FTP from a
     local Post Office, played to its end, Quit, Delete (the dialog's default) and OK, and the
     control file sent through the batch file; against mpv on the same ftp:// location plus curl's
@@ -879,7 +935,7 @@ def verdict(result):
 
 
 BENCHMARKS = ("cpu_playing", "cpu_steady", "peak_rss", "private_memory", "paused", "stopped", "first_frame",
-              "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
+              "first_pixel", "post_office", "message_road", "scale_640x480", "scale_30min_audio", "scale_20s_audio", "fixed_cost",
               "start_floor", "tls_stream")
 # Opt-in, as it plays for about 25 minutes.
 LONG_BENCHMARKS = ("scale_late",)
@@ -910,13 +966,11 @@ def main():
         clips = make_clips(work / "clips")
         warm_up(players, clips["clip-320x240-1s.asf"])
         results = []
-        if chosen & {"cpu_playing", "cpu_steady", "peak_rss", "private_memory"}:
+        if chosen & {"cpu_playing", "peak_rss", "private_memory"}:
             ours, reference = cpu_ratio_benchmark(
                 players, "cpu_playing", clips["clip-320x240-20s.asf"], 20, args.pairs)
             if "cpu_playing" in chosen:
                 results.append(cpu_result("cpu_playing", ours, reference, 1.12))
-            if "cpu_steady" in chosen:
-                results.append(cpu_result("cpu_steady", ours, reference, 1.05, "steady"))
             if "peak_rss" in chosen:
                 results.append(memory_result("peak_rss", "rss", ours, reference, 1.5))
             if "private_memory" in chosen:
@@ -925,6 +979,10 @@ def main():
                     median([v["anonymous"] for v in ours]),
                     median([v["anonymous"] for v in reference]))
                 results.append(result)
+        if "cpu_steady" in chosen:
+            results.append(window_cpu_benchmark(
+                players, "cpu_steady", clips["clip-320x240-20s.asf"], args.pairs, 1.05,
+                settle=5.0, window=10.0))
         if chosen & {"paused", "stopped"}:
             results += [r for r in idle_benchmark(
                 players, args.pairs, clips["clip-320x240-20s.asf"], clips["clip-320x240-1s.asf"],
@@ -933,14 +991,17 @@ def main():
             sound = media_seconds(players.program / "Exit.wav")
             results.append(first_frame_benchmark(
                 players, clips["clip-320x240-20s.asf"], 2 * args.pairs, sound))
+        if "first_pixel" in chosen:
+            results.append(first_pixel_benchmark(
+                players, clips["clip-320x240-20s.asf"], 2 * args.pairs))
         if "post_office" in chosen:
             results.append(post_office_benchmark(players, args.bench_bin, 2 * args.pairs))
         if "message_road" in chosen:
             results.append(message_road_benchmark(
                 players, args.bench_bin, clips["road.asf"], 5, args.pairs))
         for name, clip, target in (("scale_640x480", "clip-640x480-20s.asf", 1.05),
-                                   ("scale_30min_audio", "audio-30min.asf", 1.15),
-                                   ("scale_20s_audio", "audio-20s.asf", 1.15)):
+                                   ("scale_30min_audio", "audio-30min.asf", 1.10),
+                                   ("scale_20s_audio", "audio-20s.asf", 1.10)):
             if name in chosen:
                 results.append(window_cpu_benchmark(players, name, clips[clip], args.pairs, target))
         if "fixed_cost" in chosen:

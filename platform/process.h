@@ -16,6 +16,8 @@ public:
     virtual ~RunningProcess() = default;
     // Waits up to `ms` for the process to end: WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
     virtual WaitResult wait(int ms) = 0;
+    // Ends the process and whatever it started, and returns once they have ended.
+    virtual void end() = 0;
 };
 
 // Starts programs with an argument vector, never through a shell.

@@ -21,6 +21,7 @@ namespace {
 class FailedProcess final : public RunningProcess {
 public:
     WaitResult wait(int) override { return WAIT_FAILED; }
+    void end() override { }
 };
 
 // Hands a caught signal to the runner's caller, which ends the program; failing that, it ends here.
@@ -78,6 +79,8 @@ public:
         interruptIfSignalled();
         return m_process->error() == QProcess::Timedout ? WAIT_TIMEOUT : WAIT_FAILED;
     }
+
+    void end() override { endProcessGroup(*m_process); }
 
 private:
     void interruptIfSignalled()

@@ -35,7 +35,7 @@ int SliderUnits(double seconds)
 
 namespace {
 
-// The longest wait for an event in a pass of the monitor loop.
+// The monitor loop's own tick.
 constexpr int PassBoundMs = 250;
 
 long long runningSeconds(double position)
@@ -119,12 +119,12 @@ void showState(Run& run, const MonitorValues& values)
 void showPosition(Run& run, MonitorValues& values)
 {
     const long long seconds = runningSeconds(values.position);
+    // Written only when it changes: a label set again repaints.
     if (seconds != values.runningTimeSeconds) {
         values.runningTime = runningTimeText(seconds);
         values.runningTimeSeconds = seconds;
+        skipFailure([&] { run.playerView().setRunningTime(values.runningTime); });
     }
-    // Written on every pass; an unchanged text costs the label nothing.
-    skipFailure([&] { run.playerView().setRunningTime(values.runningTime); });
     if (std::floor(values.position) != std::floor(values.lastShownPosition)
         && values.state == PlayState::Playing) {
         skipFailure([&] { run.playerView().setSliderPosition(SliderUnits(values.position)); });
@@ -148,24 +148,62 @@ void MonitorPass(Run& run, MonitorValues& values)
     showPosition(run, values);
 }
 
+namespace {
+
+// The monitor loop's own quarter-second tick: a pass is due when it has come.
+class PassTick final : public QObject {
+public:
+    PassTick() { m_timer.start(PassBoundMs, this); }
+    bool due = true;
+
+protected:
+    void timerEvent(QTimerEvent*) override { due = true; }
+
+private:
+    QBasicTimer m_timer;
+};
+
+// What the engine tells between two ticks that a pass shows at once: a new play state (a
+// command, the end of the clip) or a new length.
+struct EngineReading {
+    std::optional<PlayState> state;
+    std::optional<double> length;
+    bool operator==(const EngineReading&) const = default;
+};
+
+EngineReading readEngine(Run& run)
+{
+    EngineReading reading;
+    NSOPlay& control = run.oNSP();
+    skipFailure([&] { reading.state = control.playState(); });
+    skipFailure([&] { reading.length = Finite(control.length()); });
+    return reading;
+}
+
+} // namespace
+
 void MonitorPlayback(Run& run)
 {
     if (run.monitorRunning)
         return;
     run.monitorRunning = true;
     MonitorValues values;
-    // The first round of event processing of each pass waits for an event, so the loop does not
-    // spin; a timer bounds the wait. Every frame shown and every user action wakes the loop
-    // anyway, so the timer starts anew on every pass and runs out only when nothing else has
-    // come for a quarter of a second: four passes a second keep labels of whole seconds and the
-    // end of the clip in time. Each waking costs the processor, so the bound is no shorter.
-    QBasicTimer bound;
+    // A pass runs on the loop's own tick, four times a second, which keeps labels of whole
+    // seconds and the end of the clip in time, or at once when the engine's state or length
+    // changes. Every other waking (a frame shown, a reply of the window system, the
+    // loudspeaker's timer) only processes its events: each pass costs the processor.
+    PassTick tick;
     for (;;) {
         MonitorPass(run, values);
-        bound.start(PassBoundMs, QCoreApplication::instance());
+        tick.due = false;
+        const EngineReading passed = readEngine(run);
+        // Each round of event processing after a pass but the first waits for an event, so
+        // the loop does not spin.
         skipFailure([] { waitEvents(); });
         skipFailure([] { doEvents(); });
         skipFailure([] { doEvents(); });
+        while (!tick.due && readEngine(run) == passed)
+            skipFailure([] { waitEvents(); });
     }
 }
 

@@ -172,13 +172,30 @@ qint64 DownloadBound(qint64 maxClipBytes, qint64 freeBytes)
     return std::min(maxClipBytes, freeBytes - FreeSpaceMargin);
 }
 
+namespace {
+
+// A line of the program's own in a download's transcript: `text` with the free bytes and the
+// margin in it.
+QByteArray spaceNote(const QString& text, qint64 freeBytes)
+{
+    return text.arg(freeBytes).arg(FreeSpaceMargin).toUtf8();
+}
+
+} // namespace
+
 QByteArray NoRoomRefusal(qint64 freeBytes)
 {
-    return QStringLiteral("Kestova Mail: the download's disk has %1 bytes free, and a download "
-                          "must leave %2 bytes free; nothing was fetched.\n")
-        .arg(freeBytes)
-        .arg(FreeSpaceMargin)
-        .toUtf8();
+    return spaceNote(QStringLiteral("Kestova Mail: the download's disk has %1 bytes free, and a "
+                                    "download must leave %2 bytes free; nothing was fetched.\n"),
+        freeBytes);
+}
+
+QByteArray MarginCrossedNote(qint64 freeBytes)
+{
+    return spaceNote(QStringLiteral("Kestova Mail: the download's disk fell to %1 bytes free, "
+                                    "below the %2 bytes a download must leave free; the transfer "
+                                    "was stopped.\n"),
+        freeBytes);
 }
 
 FtpScript ClipUploadScript(const FtpConfig& config, const QString& dir, const QString& localPath,

@@ -46,6 +46,8 @@ qint64 DownloadBound(qint64 maxClipBytes, qint64 freeBytes);
 
 // The transcript of a download that was not started for lack of room on its disk.
 QByteArray NoRoomRefusal(qint64 freeBytes);
+// The transcript's line for a download stopped when its disk fell to `freeBytes` free.
+QByteArray MarginCrossedNote(qint64 freeBytes);
 
 // The sender's scripts: store a clip in the mail folder (MailHost, or the login's own folder), or
 // delete one there.

@@ -118,9 +118,9 @@ void recordKey(Run& run, const TlsOrder& order, const WorkingFiles& files)
 // the transcript then holds the refusal. An error on the way passes to the caller, without the
 // script.
 // `bound` limits a download's size; 0 for an upload. `eachWait` runs at each wait for the batch
-// file.
+// file, and ends it by returning false.
 FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
-    const TlsOrder& order, qint64 bound, const std::function<void()>& eachWait)
+    const TlsOrder& order, qint64 bound, const std::function<bool()>& eachWait)
 {
     if (!script.refusal.isEmpty()) {
         writeScript(files.transcript, script.refusal);
@@ -155,7 +155,7 @@ QString errorMessage(FtpError outcome, const TlsOrder& order, const WorkingFiles
 }
 
 bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, const FtpScript& script,
-    qint64 bound = 0, const std::function<void()>& eachWait = {})
+    qint64 bound = 0, const std::function<bool()>& eachWait = {})
 {
     showHourglass();
     QFile::remove(files.script);
@@ -175,11 +175,24 @@ bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, cons
     return result;
 }
 
+// Another program may fill the download's disk meanwhile: once it has less than the margin free,
+// the transcript says so and the download is to stop.
+bool keepsMargin(QStorageInfo& disk, const QString& transcript)
+{
+    disk.refresh();
+    if (!disk.isValid() || disk.bytesAvailable() >= FreeSpaceMargin)
+        return true;
+    QFile file(transcript);
+    if (file.open(QIODevice::Append))
+        file.write(MarginCrossedNote(disk.bytesAvailable()));
+    return false;
+}
+
 } // namespace
 
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
     std::int16_t showWindow, const QStringList& environment,
-    const std::function<void()>& eachWait)
+    const std::function<bool()>& eachWait)
 {
     try {
         const std::unique_ptr<RunningProcess> process
@@ -188,8 +201,10 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
              result = process->wait(100)) {
             if (result == WAIT_FAILED)
                 return false;
-            if (eachWait)
-                eachWait();
+            if (eachWait && !eachWait()) {
+                process->end();
+                return true;
+            }
             doEvents();
         }
         return true;
@@ -210,7 +225,7 @@ bool FtpReceive(
     const WorkingFiles files = receiveFiles(run);
     // The disk keeps a margin free: with less room than that nothing is fetched, and the clip
     // may grow only as far as leaves it.
-    const QStorageInfo disk(QFileInfo(localPath).absolutePath());
+    QStorageInfo disk(QFileInfo(localPath).absolutePath());
     const qint64 freeBytes
         = disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
     const qint64 bound
@@ -219,7 +234,10 @@ bool FtpReceive(
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };
     DownloadProgress progress(run, files.transcript, localPath);
-    return transfer(run, files, config, script, bound, [&progress] { progress.update(); });
+    return transfer(run, files, config, script, bound, [&] {
+        progress.update();
+        return keepsMargin(disk, files.transcript);
+    });
 }
 
 } // namespace kestova

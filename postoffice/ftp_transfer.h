@@ -14,11 +14,12 @@ class Run;
 
 // Starts `program` with `arguments` (never through a shell) and `environment` ("NAME=VALUE"
 // entries on top of the program's own) and waits for it to end, processing window events every
-// 100 ms, and running `eachWait` as often. True when it was started and has ended, whatever its
-// exit code; false when it could not be started or the wait failed.
+// 100 ms, and running `eachWait` as often; when that returns false, the program and whatever it
+// started are ended. True when it was started and has ended, whatever its exit code; false when
+// it could not be started or the wait failed.
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
     std::int16_t showWindow, const QStringList& environment = {},
-    const std::function<void()>& eachWait = {});
+    const std::function<bool()>& eachWait = {});
 
 // Uploads `localPath` into the Post Office folder kt1 (below MailHost when set) as `remoteName`.
 // Plays the done sound on success; on failure the error sound and the numbered message.
@@ -27,7 +28,8 @@ bool FtpSend(
 
 // Downloads `remoteName` from the Post Office folder MailHost to `localPath`, reporting as
 // FtpSend does. The file stops at the size the server announces, at the MaxClipSize setting, and
-// before its disk has less than FreeSpaceMargin free; such a download fails as #100.
+// before its disk has less than FreeSpaceMargin free, also when another program fills it (looked
+// at every 100 ms); such a download fails as #100.
 // Its progress shows on the banner and to the desktop while it runs.
 bool FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);

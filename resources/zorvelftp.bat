@@ -46,8 +46,8 @@ script=$1
 transcript=$2
 
 # Byte-wise from here on, and no word is ever a file pattern. Besides curl (through setpriv) the
-# shell starts one awk and one rm and no other program, and takes no value from a subshell but
-# that awk's: each program or subshell adds a millisecond or so to the user's wait.
+# shell starts two awks and one rm and no other program, and takes no value from a subshell but
+# the first awk's: each program or subshell adds a millisecond or so to the user's wait.
 LC_ALL=C
 export LC_ALL
 set -f
@@ -127,26 +127,37 @@ location_program='
     }'
 
 # Copies curl's account to the transcript with the password masked, at most account_limit bytes
-# of it. The last line of its input is curl's status, which becomes its own; 255 when it is lost.
+# of it, in one pass of awk (the shell's "read" takes a pipe one byte at a time). The last line
+# of its input is curl's status, which becomes its own; 255 when it is lost.
+# shellcheck disable=SC2016 # awk's own fields
+account_program='
+    NR > 1 {
+        copied += length(held) + 1
+        if (copied > limit) {
+            over = 1
+            exit
+        }
+        print held
+        # Line by line, as curl tells it: the progress of a transfer is read from the transcript
+        # while it runs.
+        fflush()
+    }
+    { held = /^> PASS / ? "> PASS (not shown)" : $0 }
+    END {
+        if (over)
+            exit 255
+        if (held ~ /^[0-9]([0-9]?[0-9])?$/)
+            exit held + 0
+        print held
+        exit 255
+    }'
+# mawk fills its whole input buffer before it takes a line, unless it is told to take lines as
+# they come; "command -v" starts no program.
+account_awk='awk'
+command -v mawk >/dev/null && account_awk='mawk -W interactive'
 account() {
-    copied=0 held=
-    while IFS= read -r line; do
-        case $line in
-        '> PASS '*) line='> PASS (not shown)' ;;
-        esac
-        if [ -n "$held" ]; then
-            # The mark in front stands for the line's line feed.
-            copied=$((copied + ${#held}))
-            [ "$copied" -le "$account_limit" ] || return 255
-            printf '%s\n' "${held#+}"
-        fi
-        held=+$line
-    done
-    case ${held#+} in
-    [0-9] | [0-9][0-9] | [0-9][0-9][0-9]) return "${held#+}" ;;
-    esac
-    printf '%s\n' "${held#+}"
-    return 255
+    # shellcheck disable=SC2086 # the words of the awk command
+    $account_awk -v limit="$account_limit" "$account_program"
 }
 
 : >>"$transcript" || exit 1

@@ -1,7 +1,6 @@
 #include "ui/frm_splash.h"
 
 #include "core/run.h"
-#include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/picture.h"
@@ -22,8 +21,8 @@ FrmSplash::FrmSplash(Run&)
     setTwHeight(this, twHeight(m_img));
     setTwWidth(this, twWidth(m_img));
     CenterForm(this);
-    show();
-    doEvents();
+    // On the screen before the start sound, which holds the program until it has played.
+    ShowPainted(this);
 }
 
 FrmSplash& frmSplash(Run& run)

@@ -160,6 +160,9 @@ FrmZorvel::FrmZorvel(Run& run)
     m_pic->setAutoFillBackground(true);
 
     m_lblMsg->setText(tr("Loading..."));
+    // The running time's box reaches 3 pixels into the status word's, below its digits: it
+    // paints only above the status word, so that neither label's change repaints the other.
+    m_lblTime->setMask(QRect(0, 0, m_lblTime->width(), m_lblMsg->y() - m_lblTime->y()));
     setTwGeometry(m_image1, 165, 795, 915, 360);
     m_image1->setPicture(artwork(QStringLiteral("logo"), QSize(61, 24)));
     buildButtons();
@@ -326,19 +329,23 @@ void FrmZorvel::growSliderRange(int maximum)
         m_hs->setMaximum(maximum);
 }
 
+// The slider and the labels change only when their value or text does: each change repaints.
 void FrmZorvel::setSliderPosition(int units)
 {
-    m_hs->setValue(units);
+    if (m_hs->value() != units)
+        m_hs->setValue(units);
 }
 
 void FrmZorvel::setStatusWord(const QString& word)
 {
-    m_lblMsg->setText(word);
+    if (m_lblMsg->text() != word)
+        m_lblMsg->setText(word);
 }
 
 void FrmZorvel::setRunningTime(const QString& text)
 {
-    m_lblTime->setText(text);
+    if (m_lblTime->text() != text)
+        m_lblTime->setText(text);
 }
 
 void FrmZorvel::takeKeyboardFocus()

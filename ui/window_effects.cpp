@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -143,22 +144,133 @@ QWidget* panel(QWidget* window, const QString& name)
     return found;
 }
 
-// The window system carries out a step of the window's geometry a moment after it is asked
-// for (a window manager in between, the first mapping of the window): the step waits for it,
-// briefly, then paints the window at once, so that no part of it is seen before it is painted.
-void showPainted(QWidget* window)
+} // namespace
+
+void ShowPainted(QWidget* window)
 {
-    constexpr double StepWaitSeconds = 0.05;
+    // Long enough for a busy window system, short enough that a window that is never exposed
+    // (no window manager maps it) costs little.
+    constexpr double ExposeWaitSeconds = 1.0;
+    window->show();
     const QWindow* handle = window->windowHandle();
     QElapsedTimer waited;
     waited.start();
     doEvents();
-    while (handle && !(handle->isExposed() && handle->geometry().size() == window->size())
-        && waited.elapsed() < StepWaitSeconds * 1000) {
+    while (handle && !handle->isExposed() && waited.elapsed() < ExposeWaitSeconds * 1000) {
         sleepWithoutEvents(0.001);
         doEvents();
     }
     window->repaint();
+    doEvents();
+}
+
+namespace {
+
+// Paints an animated window at most once per refresh of its screen: every step processes its
+// events, but only a step a refresh after the last painted one, and the last step, is painted,
+// at once and whole. In between, updates and the window system's exposures wait (what a step
+// uncovers shows the uncovered colour) for the next painted step.
+//
+// The window system carries out a step of the window's geometry a moment after it is asked for
+// (a window manager in between, the first mapping of the window), and its report of an earlier
+// step can arrive after a later step was set, putting the window back where that step had it.
+// A painted step therefore waits, briefly, until the window system has reported the window
+// where the step put it, setting the step again after such a late report: painting a window
+// that stands elsewhere clips its face to the wrong size and leaves patches of the window's
+// own background over it, and once the last step is reported no earlier report can follow.
+class FramePacer final : public QObject {
+public:
+    explicit FramePacer(QWidget* window)
+        : m_window(window)
+        , m_interval(refreshInterval(window))
+    {
+        m_window->setUpdatesEnabled(false);
+        if (QWindow* handle = m_window->windowHandle()) {
+            m_reported = handle->geometry();
+            handle->installEventFilter(this);
+        }
+    }
+    ~FramePacer() override { m_window->setUpdatesEnabled(true); }
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
+
+    // One step, once its geometry is set: `target` is where the window stands at this step.
+    void step(const QRect& target, bool last)
+    {
+        if (!last && m_painted.isValid() && m_painted.nsecsElapsed() < m_interval) {
+            doEvents();
+            return;
+        }
+        settle(target);
+        m_window->setUpdatesEnabled(true);
+        m_window->repaint();
+        m_window->setUpdatesEnabled(false);
+        m_painted.start();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize) && event->spontaneous())
+            m_reported = m_window->windowHandle()->geometry();
+        // The first exposure maps the window and an unmapping must go through; the others wait.
+        return type == QEvent::Expose && !m_window->updatesEnabled()
+            && m_window->testAttribute(Qt::WA_Mapped) && m_window->windowHandle()->isExposed();
+    }
+
+private:
+    static qint64 refreshInterval(const QWidget* window)
+    {
+        constexpr double FallbackHz = 60;
+        const QScreen* screen = window->screen();
+        const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : FallbackHz;
+        return static_cast<qint64>(1e9 / hz);
+    }
+
+    void settle(const QRect& target)
+    {
+        // Long enough for a busy window manager. A window system that does not report a step
+        // (one that places windows itself, a size it does not take) costs this once: the
+        // later steps do not wait for it.
+        constexpr double StepWaitSeconds = 0.25;
+        const QWindow* handle = m_window->windowHandle();
+        QElapsedTimer waited;
+        waited.start();
+        doEvents();
+        // A window of no size is nowhere to be seen.
+        if (!handle || target.isEmpty() || !m_waits)
+            return;
+        while (!(m_window->geometry() == target && handle->isExposed() && m_reported == target)) {
+            if (waited.elapsed() >= StepWaitSeconds * 1000) {
+                m_waits = false;
+                return;
+            }
+            if (m_window->geometry() != target)
+                m_window->setGeometry(target);
+            sleepWithoutEvents(0.001);
+            doEvents();
+        }
+    }
+
+    QWidget* m_window;
+    qint64 m_interval;
+    QRect m_reported;
+    bool m_waits = true;
+    QElapsedTimer m_painted;
+};
+
+QRect pixelRect(const QRectF& twips)
+{
+    return { twipsToPixels(twips.left()), twipsToPixels(twips.top()), twipsToPixels(twips.width()),
+        twipsToPixels(twips.height()) };
+}
+
+// Runs `step` for each value of the loop, the last one known as the last.
+template <typename Step> void eachStep(const std::vector<float>& values, Step step)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        step(values[i], i + 1 == values.size());
 }
 
 void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
@@ -184,20 +296,24 @@ void openAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     // What each step uncovers lies under the shutters until it is painted.
     setUncoveredColour(window, top->palette().color(top->backgroundRole()));
     window->show();
-    // The window grows about its centre, keeping its proportions.
-    for (const float e : animationLoop(W / 2, W / 20)) {
-        const QRectF frame = growFrame(L, T, W, H, e);
-        setTwWidth(window, frame.width());
-        setTwHeight(window, frame.height());
-        setTwLeft(window, frame.left());
-        setTwTop(window, frame.top());
-        showPainted(window);
-    }
-    // The shutters part, the top one upwards and the bottom one downwards.
-    for (const float h : animationLoop(H / 2, H / 30)) {
-        setTwTop(top, -h);
-        setTwTop(bottom, H / 2 + h);
-        showPainted(window);
+    {
+        FramePacer pacer(window);
+        // The window grows about its centre, keeping its proportions.
+        eachStep(animationLoop(W / 2, W / 20), [&](float e, bool last) {
+            const QRectF frame = growFrame(L, T, W, H, e);
+            setTwWidth(window, frame.width());
+            setTwHeight(window, frame.height());
+            setTwLeft(window, frame.left());
+            setTwTop(window, frame.top());
+            pacer.step(pixelRect(frame), last);
+        });
+        const QRect opened = window->geometry();
+        // The shutters part, the top one upwards and the bottom one downwards.
+        eachStep(animationLoop(H / 2, H / 30), [&](float h, bool last) {
+            setTwTop(top, -h);
+            setTwTop(bottom, H / 2 + h);
+            pacer.step(opened, last);
+        });
     }
     top->hide();
     bottom->hide();
@@ -217,11 +333,15 @@ void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
     setTwTop(bottom, outerHeight(window));
     setTwWidth(bottom, SW);
     doEvents();
-    // The shutters close and meet in the middle.
-    for (const float t : animationLoop(SH / 2, SH / 60)) {
-        setTwTop(top, t - SH / 2);
-        setTwTop(bottom, SH - t);
-        doEvents();
+    {
+        const QRect shown = window->geometry();
+        FramePacer pacer(window);
+        // The shutters close and meet in the middle.
+        eachStep(animationLoop(SH / 2, SH / 60), [&](float t, bool last) {
+            setTwTop(top, t - SH / 2);
+            setTwTop(bottom, SH - t);
+            pacer.step(shown, last);
+        });
     }
     auto hide = std::make_unique<FrmHide>();
     setTwTop(hide.get(), twTop(window));

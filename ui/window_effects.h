@@ -23,6 +23,10 @@ void CenterFormWhenFramed(QWidget* window);
 void MakeTopmost(QWidget* window);
 void MakeNotTopmost(QWidget* window);
 
+// Shows the window and paints it as soon as the window system has put it on the screen, so
+// that it is seen painted before whatever the caller does next.
+void ShowPainted(QWidget* window);
+
 // The player window's open (mode 0) and close (mode 1) animations; any other mode does nothing.
 // The window must carry the shutter panels pnlTop and pnlBottom.
 void AnimatePlayerWindow(QWidget* window, std::int16_t mode);

@@ -155,19 +155,26 @@ def download_of_a_missing_clip(scenario):
     watch.check("Zorvel.r1")
 
 
-def panel_then_save(scenario):
-    """The settings typed into the panel (with the access password it stores) are kept by the
-    keyring; the settings file holds the rest."""
+def quit_to_the_panel(scenario):
+    """Plays a message that carries no access of its own and quits: the configuration is
+    invalid, and the panel opens with the Post Office's host, login and password typed in. The
+    panel cannot set a mail host: kt1 is then looked for in the login's own folder."""
     office, watch, player = playing(scenario, "DAYSTOKEEP=5")
     player.click("gp(4)")
     _, text = player.message_box(timeout=30)
     check(text.startswith("Your Configuration is invalid."), f"text {text!r}")
     player.key("Return")
     player.find("fraFTPHost")
-    # The panel cannot set a mail host: kt1 is then looked for in the login's own folder.
     for value in (office.host, office.user, FTP_PASSWORD):
         player.type_text(value)
         player.key("Tab")
+    return office, watch, player
+
+
+def panel_then_save(scenario):
+    """The settings typed into the panel (with the access password it stores) are kept by the
+    keyring; the settings file holds the rest."""
+    office, watch, player = quit_to_the_panel(scenario)
     player.press("cmd(0)")
     wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
     check(office.host in watch.settings().read_text(), "the settings were not saved")
@@ -197,15 +204,7 @@ def keyring_prompt_left_open(scenario):
     """The keyring is locked when the panel's OK saves: the keyring shows its own unlock prompt,
     which the person leaves open for 30 s, well past the 10 s that a keyring gets to answer
     without a prompt. Once they unlock it, the save goes through and the panel closes."""
-    office, watch, player = playing(scenario, "DAYSTOKEEP=5")
-    player.click("gp(4)")
-    _, text = player.message_box(timeout=30)
-    check(text.startswith("Your Configuration is invalid."), f"text {text!r}")
-    player.key("Return")
-    player.find("fraFTPHost")
-    for value in (office.host, office.user, FTP_PASSWORD):
-        player.type_text(value)
-        player.key("Tab")
+    office, watch, player = quit_to_the_panel(scenario)
     lock_keyring()
     player.press("cmd(0)")
     windows = wait_for("the keyring's prompt", prompt_windows, timeout=30)

@@ -19,6 +19,13 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <thread>
+
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace kestova;
@@ -261,6 +268,73 @@ private:
     bool m_mounted = false;
 };
 
+qint64 freeBytes(const QString& folder)
+{
+    struct statvfs disk { };
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
+// Another program on a download's disk: once the part file has its first bytes, it fills the
+// disk up to `headroom` above the margin, then watches the free space for as long as it lives.
+class Filler {
+public:
+    Filler(const QString& disk, qint64 headroom)
+        : m_path(disk + QStringLiteral("/other program/filler"))
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        m_watch = std::thread([this, disk, headroom] { fill(disk, headroom); });
+    }
+    ~Filler() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_watch.joinable())
+            m_watch.join();
+    }
+    // What was written, once stopped; empty when the download never began.
+    QByteArray expected() const { return QByteArray(m_written, 'f'); }
+    QString path() const { return m_path; }
+    qint64 leastFree() const { return m_leastFree; }
+
+private:
+    static bool begun(const QString& disk)
+    {
+        const QFileInfoList parts = QDir(disk).entryInfoList(
+            { QStringLiteral(".kestova-*") }, QDir::Files | QDir::Hidden);
+        return std::any_of(
+            parts.begin(), parts.end(), [](const QFileInfo& part) { return part.size() > 0; });
+    }
+
+    void fill(const QString& disk, qint64 headroom)
+    {
+        while (!m_stop && !begun(disk))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QFile file(m_path);
+        const qint64 size = freeBytes(disk) - FreeSpaceMargin - headroom;
+        if (m_stop || size <= 0 || !file.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray chunk(1 << 20, 'f');
+        for (qint64 left = size; left > 0; left -= chunk.size())
+            m_written += file.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+        file.close();
+        while (!m_stop) {
+            m_leastFree = std::min<qint64>(m_leastFree, freeBytes(disk));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    QString m_path;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_written = 0;
+    std::atomic<qint64> m_leastFree = std::numeric_limits<qint64>::max();
+    std::thread m_watch;
+};
+
+// The rate of the endless download that another program's filler overtakes.
+constexpr qint64 TrickleRate = 2000000;
+
 void TestPostOfficeFaults::boundedDownloads_data()
 {
     QTest::addColumn<QString>("fault");
@@ -271,28 +345,39 @@ void TestPostOfficeFaults::boundedDownloads_data()
     QTest::addColumn<bool>("downloaded");
     // A line the transcript holds, for a failure.
     QTest::addColumn<QByteArray>("why");
+    // Another program fills the disk while the download runs.
+    QTest::addColumn<bool>("filled");
 
     const QByteArray bound("zorvelftp.bat: the file reached its bound of ");
     QTest::newRow("endless data, no size, the default bound on a small disk")
-        << "endless" << 160 << QString() << false << bound;
+        << "endless" << 160 << QString() << false << bound << false;
     QTest::newRow("endless data, no size, MaxClipSize")
-        << "endless" << 0 << "4194304" << false << bound + "4194304 bytes or filled the disk";
+        << "endless" << 0 << "4194304" << false << bound + "4194304 bytes or filled the disk"
+        << false;
     // curl stops at the size the server announced (status 18).
     QTest::newRow("endless data past the announced size")
         << "endless=100000" << 0 << QString() << false
-        << QByteArray("zorvelftp.bat: curl ended with status 18");
+        << QByteArray("zorvelftp.bat: curl ended with status 18") << false;
     QTest::newRow("a disk with less than the margin free")
-        << QString() << 48 << QString() << false << QByteArray("nothing was fetched.");
+        << QString() << 48 << QString() << false << QByteArray("nothing was fetched.") << false;
     // A clip of just MaxClipSize bytes, which is no whole number of 512-byte blocks.
     QTest::newRow("a clip within every bound on a small disk")
-        << QString() << 96 << "200000" << true << QByteArray();
+        << QString() << 96 << "200000" << true << QByteArray() << false;
     QTest::newRow("a clip over MaxClipSize, announced")
         << QString() << 0 << "199999" << false
-        << QByteArray("zorvelftp.bat: curl ended with status 63");
+        << QByteArray("zorvelftp.bat: curl ended with status 63") << false;
+    // Well below its bound (a third of the disk), the download meets the margin that another
+    // program's files leave.
+    QTest::newRow("endless data, no size, another program fills the disk meanwhile")
+        << QStringLiteral("trickle=%1").arg(TrickleRate) << 100 << "10000000000" << false
+        << QByteArray("below the 67108864 bytes a download must leave free; the transfer was "
+                      "stopped.")
+        << true;
 }
 
 // A download stops at the size the server announced, at MaxClipSize, and before its disk has
-// less than 64 MiB free; the part file goes, the message stays, the user sees #100.
+// less than 64 MiB free, also when another program fills it; the part file goes, the message
+// stays, the user sees #100.
 void TestPostOfficeFaults::boundedDownloads()
 {
     QFETCH(QString, fault);
@@ -300,6 +385,7 @@ void TestPostOfficeFaults::boundedDownloads()
     QFETCH(QString, maxClipSize);
     QFETCH(bool, downloaded);
     QFETCH(QByteArray, why);
+    QFETCH(bool, filled);
     if (disk > 0 && ::geteuid() != 0)
         QSKIP("mounting a tmpfs needs root");
 
@@ -311,7 +397,19 @@ void TestPostOfficeFaults::boundedDownloads()
     QVERIFY(small.ready());
     if (!maxClipSize.isEmpty())
         SaveRegValue(*transaction.t, settings::MaxClipSize, maxClipSize);
+    std::optional<Filler> filler;
+    if (filled)
+        filler.emplace(transaction.downloads(), 1 << 20);
     const double seconds = transaction.pressOK(Download);
+    // The other program's file stays as it was written, and the download takes no more than
+    // what arrives in half a second beyond the margin.
+    if (filler) {
+        filler->stop();
+        QVERIFY(!filler->expected().isEmpty());
+        QCOMPARE(readAll(filler->path()), filler->expected());
+        QVERIFY2(filler->leastFree() >= FreeSpaceMargin - TrickleRate / 2,
+            qPrintable(QStringLiteral("%1 bytes free").arg(filler->leastFree())));
+    }
     PostOfficeRun& t = transaction.t;
     QVERIFY2(seconds <= StalledBound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
 

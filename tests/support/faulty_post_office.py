@@ -24,6 +24,8 @@ FAULT is one of:
                         new window title, a cleared screen, BEL, DEL and a C1 control
     endless[=SIZE]      a download never ends: data as fast as the client takes it; SIZE is
                         answered with SIZE, or refused (502) without one
+    trickle=RATE        a download never ends, and runs steadily at RATE bytes a second in ten
+                        pieces a second; SIZE is refused (502)
     reset-tls           AUTH TLS is taken, and the connection is reset at the client's hello
 
 Like post_office.py it prints "PORT DIR" once it listens and serves until its standard input
@@ -88,7 +90,7 @@ def faulty_dtp(fault, argument):
             return chunk
 
         def send(self, data):
-            if fault == "slow":
+            if fault in ("slow", "trickle"):
                 time.sleep(0.1)
                 data = data[: max(1, argument // 10)]
             elif fault in ("drop-download", "stall-download", "full-download"):
@@ -194,9 +196,12 @@ def faulty_handler(fault, argument):
                 self.respond(ESCAPED_REPLY)
 
             handler.ftp_STOR = refuse_escaped
-        elif fault == "endless":
+        elif fault in ("endless", "trickle"):
             def size(self, path):
-                self.respond(f"213 {argument}" if argument else "502 SIZE not implemented.")
+                if fault == "endless" and argument:
+                    self.respond(f"213 {argument}")
+                else:
+                    self.respond("502 SIZE not implemented.")
 
             def retrieve(self, file):
                 self.push_dtp_data(Endless(), isproducer=True, cmd="RETR")

@@ -78,6 +78,7 @@ public:
             return WAIT_FAILED;
         return m_waits-- > 0 ? WAIT_TIMEOUT : WAIT_OBJECT_0;
     }
+    void end() override { m_waits = 0; }
 
 private:
     bool m_started;

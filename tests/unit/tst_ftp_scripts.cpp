@@ -73,6 +73,7 @@ private Q_SLOTS:
     void runAndWaitPassesArgumentsWithoutAShell();
     void runAndWaitSetsTheEnvironment();
     void runAndWaitKeepsEventsGoing();
+    void runAndWaitEndsWhatEachWaitStops();
 };
 
 void TestFtpScripts::scripts_data()
@@ -662,6 +663,27 @@ void TestFtpScripts::runAndWaitKeepsEventsGoing()
         *t, QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("sleep 0.6") }, 0));
     QVERIFY(clock.elapsed() >= 600);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+// A false from eachWait ends the program and what it started at once, and the wait with it.
+void TestFtpScripts::runAndWaitEndsWhatEachWaitStops()
+{
+    PostOfficeRun t;
+    t->services().process = std::make_unique<QtProcessRunner>();
+    const QString child = t.file(QStringLiteral("child"));
+    int waits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("sleep 30 & echo $! > \"$0\"; wait"), child }, 0, {},
+        [&waits] { return ++waits < 3; }));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(waits, 3);
+    const QByteArray pid = readAll(child).trimmed();
+    QVERIFY(!pid.isEmpty());
+    // Gone, or a zombie that its new parent has yet to reap.
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    QVERIFY2(stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z", stat.constData());
 }
 
 QTEST_MAIN(TestFtpScripts)

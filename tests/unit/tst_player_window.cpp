@@ -60,6 +60,8 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void labels();
+    void labelsShareNoPixel_data();
+    void labelsShareNoPixel();
     void prepare_data();
     void prepare();
     void releaseRule_data();
@@ -137,6 +139,35 @@ void TestPlayerWindow::labels()
     QVERIFY(window.children().indexOf(window.pnlTop()) > window.children().indexOf(window.pic()));
     QVERIFY(
         window.children().indexOf(window.pnlBottom()) > window.children().indexOf(window.pic()));
+}
+
+void TestPlayerWindow::labelsShareNoPixel_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("start") << "00:00" << "Loading...";
+    QTest::newRow("wide digits") << "88:88" << "Buffering";
+    QTest::newRow("an hour and more") << "123:45" << "Playing";
+}
+
+// The running time's box overlaps the status word's by 3 pixels: the running time paints
+// only above the status word, so that neither repaints the other, and shows just as it would
+// in its whole box.
+void TestPlayerWindow::labelsShareNoPixel()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, word);
+    test::TestRun run;
+    FrmZorvel& window = frmZorvel(*run);
+    window.setRunningTime(time);
+    window.setStatusWord(word);
+    QLabel* running = window.lblTime();
+    const QRegion painted = running->mask().isEmpty() ? QRegion(running->rect()) : running->mask();
+    QVERIFY(!painted.translated(running->pos()).intersects(window.lblMsg()->geometry()));
+    const QImage shown = window.grab().toImage();
+    running->clearMask();
+    const QImage whole = window.grab().toImage();
+    QCOMPARE(shown, whole);
 }
 
 void TestPlayerWindow::prepare_data()

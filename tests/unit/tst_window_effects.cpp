@@ -75,6 +75,33 @@ private:
     QString m_name;
 };
 
+// Keeps, for each paint of a window, when it came and where the top shutter stood.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(ShutteredWindow& player)
+        : m_player(player)
+    {
+        m_clock.start();
+        player.window.installEventFilter(this);
+    }
+    QList<qint64> times;
+    QList<int> shutterTops;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            times.append(m_clock.nsecsElapsed());
+            shutterTops.append(m_player.top->y());
+        }
+        return false;
+    }
+
+private:
+    ShutteredWindow& m_player;
+    QElapsedTimer m_clock;
+};
+
 bool standInExists()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -182,6 +209,43 @@ private Q_SLOTS:
         const QRect last = recorder.geometries.last();
         QCOMPARE(last.topLeft(), QPoint(twipsToPixels(3000 + 682.5), twipsToPixels(1500 + 682.5)));
         QCOMPARE(last.size(), QSize(0, 0));
+    }
+
+    // Both shutter animations paint at most once per refresh of the screen, always their last
+    // step: the open one with the shutters parted, the close one with them met.
+    void animationsPaintAtMostOncePerRefresh_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lastTop");
+        QTest::newRow("open") << 0 << twipsToPixels(-1462.5);
+        QTest::newRow("close") << 1 << 0;
+    }
+
+    void animationsPaintAtMostOncePerRefresh()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, lastTop);
+        ShutteredWindow player;
+        if (mode == 1) {
+            AnimatePlayerWindow(&player.window, 0);
+            QTest::qWait(50);
+        }
+        PaintRecorder paints(player);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        AnimatePlayerWindow(&player.window, std::int16_t(mode));
+        QVERIFY(!paints.times.isEmpty());
+        const double hz = player.window.screen()->refreshRate() > 1
+            ? player.window.screen()->refreshRate()
+            : 60.0;
+        // One paint per refresh the animation lasted, its last step, and the window's own
+        // repaint once the shutters are done with.
+        const qint64 refreshes = qint64(double(elapsed.nsecsElapsed()) * hz / 1e9) + 1;
+        QVERIFY2(paints.times.size() <= refreshes + 2,
+            qPrintable(QStringLiteral("%1 paints in %2 refreshes")
+                    .arg(paints.times.size())
+                    .arg(refreshes)));
+        QVERIFY(paints.shutterTops.contains(lastTop));
     }
 
     void openThenCloseLeavesTheWindowInPlace()
