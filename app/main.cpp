@@ -1,4 +1,5 @@
 #include "app/real_services.h"
+#include "app/run_player_session.h"
 #include "core/run.h"
 #include "desktop/desktop_services.h"
 #include "platform/nsoplay.h"
@@ -68,7 +69,8 @@ int main(int argc, char* argv[])
     setUpProcess();
 
     Run run(makeRealServices(InstanceGuard::defaultLockPath()), QApplication::applicationDirPath());
-    DesktopServices desktop(run);
+    RunPlayerSession session(run);
+    DesktopServices desktop(session);
     QObject::connect(&run.oNSP(), &NSOPlay::playStateChanged, &desktop,
         &DesktopServices::playStateChanged);
     run.progressListener

@@ -1,13 +1,13 @@
 #include "desktop/desktop_services.h"
 
-#include "core/run.h"
+#include "desktop/player_session.h"
 
 namespace kestova {
 
-DesktopServices::DesktopServices(Run& run, const QDBusConnection& bus)
-    : m_run(run)
+DesktopServices::DesktopServices(PlayerSession& session, const QDBusConnection& bus)
+    : m_session(session)
     , m_screenSaver(bus)
-    , m_mpris(run, bus)
+    , m_mpris(session, bus)
     , m_launcher(bus, QStringLiteral("com.halcyra.KestovaMailPlayer"))
 {
     m_apply.setSingleShot(true);
@@ -29,7 +29,7 @@ void DesktopServices::release()
 
 void DesktopServices::apply()
 {
-    m_screenSaver.setInhibited(m_state == PlayState::Playing && m_run.gHasVideo);
+    m_screenSaver.setInhibited(m_state == PlayState::Playing && m_session.hasVideo());
     m_mpris.setPlayState(m_state);
 }
 

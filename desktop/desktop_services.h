@@ -10,7 +10,7 @@
 
 namespace kestova {
 
-class Run;
+class PlayerSession;
 
 // What the program offers the desktop while it runs: the media controls (MPRIS), the screen
 // saver kept off while a clip with a picture plays, both following the play state of the run's
@@ -18,7 +18,8 @@ class Run;
 class DesktopServices final : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopServices(Run& run, const QDBusConnection& bus = QDBusConnection::sessionBus());
+    explicit DesktopServices(
+        PlayerSession& session, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     void playStateChanged(PlayState state);
     void transferProgress(std::optional<double> fraction) { m_launcher.setProgress(fraction); }
@@ -28,7 +29,7 @@ public:
 private:
     void apply();
 
-    Run& m_run;
+    PlayerSession& m_session;
     PlayState m_state = PlayState::Stopped;
     // A command may stop and start the clip within one step (play from the start, About):
     // the desktop hears only of where the step ended.

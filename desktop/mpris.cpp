@@ -1,12 +1,10 @@
 #include "desktop/mpris.h"
 
-#include "core/run.h"
-#include "mail/mail_file.h"
+#include "desktop/player_session.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
-#include "ui/frm_zorvel.h"
 
 #include <QDBusMessage>
 #include <QFileInfo>
@@ -21,8 +19,8 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 } // namespace
 
-Mpris::Mpris(Run& run, const QDBusConnection& bus)
-    : m_run(run)
+Mpris::Mpris(PlayerSession& session, const QDBusConnection& bus)
+    : m_session(session)
     , m_bus(bus)
 {
     new MprisRootAdaptor(this);
@@ -66,15 +64,15 @@ QString Mpris::playbackStatus() const
 
 QString Mpris::title() const
 {
-    if (!m_run.gIsMail)
-        return QFileInfo(m_run.gMediaPath).fileName();
-    const QByteArray who = recordValue(m_run.gMailRecords, m_run.mailIndex.WHO);
+    if (!m_session.isMail())
+        return QFileInfo(m_session.mediaPath()).fileName();
+    const QByteArray who = m_session.sender();
     return who.isEmpty() ? tr("Kestova Mail") : tr("Kestova Mail from ") + fromCodePage(who);
 }
 
 QVariantMap Mpris::metadata() const
 {
-    if (!m_run.gMediaOpened)
+    if (!m_session.mediaOpened())
         return { { QStringLiteral("mpris:trackid"),
             QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack")) } };
     QVariantMap data
@@ -82,7 +80,7 @@ QVariantMap Mpris::metadata() const
                 QVariant::fromValue(QDBusObjectPath("/com/halcyra/KestovaMailPlayer/clip")) },
               { QStringLiteral("xesam:title"), title() } };
     skipFailure([&] {
-        data.insert(QStringLiteral("mpris:length"), qlonglong(m_run.oNSP().length() * 1e6));
+        data.insert(QStringLiteral("mpris:length"), qlonglong(m_session.control().length() * 1e6));
     });
     return data;
 }
@@ -90,14 +88,14 @@ QVariantMap Mpris::metadata() const
 qlonglong Mpris::position() const
 {
     qlonglong microseconds = 0;
-    skipFailure([&] { microseconds = qlonglong(m_run.oNSP().position() * 1e6); });
+    skipFailure([&] { microseconds = qlonglong(m_session.control().position() * 1e6); });
     return microseconds;
 }
 
 // The buttons can be used once start-up has shown the player window.
 bool Mpris::canControlPlayback() const
 {
-    return m_run.gPlayerWindow != nullptr;
+    return m_session.windowShown();
 }
 
 // A stopped player starts from the start, as the play-from-start button does.
@@ -123,7 +121,7 @@ void Mpris::stop()
 {
     QTimer::singleShot(0, this, [this] {
         if (canControlPlayback())
-            skipFailure([&] { m_run.oNSP().stop(); });
+            skipFailure([&] { m_session.control().stop(); });
     });
 }
 
@@ -131,7 +129,7 @@ void Mpris::runButtonCommand(PlayerCommand command)
 {
     QTimer::singleShot(0, this, [this, command] {
         if (canControlPlayback())
-            playerWindow(m_run).runCommand(command);
+            m_session.runCommand(command);
     });
 }
 

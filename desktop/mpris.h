@@ -12,7 +12,7 @@
 
 namespace kestova {
 
-class Run;
+class PlayerSession;
 
 // The player as the desktop's media controls see it: MPRIS on the session bus under
 // org.mpris.MediaPlayer2.kestova. Play, Pause and PlayPause run the player window's commands
@@ -23,7 +23,7 @@ class Mpris final : public QObject {
 public:
     static inline const QString ServiceName = QStringLiteral("org.mpris.MediaPlayer2.kestova");
 
-    Mpris(Run& run, const QDBusConnection& bus);
+    Mpris(PlayerSession& session, const QDBusConnection& bus);
     ~Mpris() override;
 
     void setPlayState(PlayState state);
@@ -44,7 +44,7 @@ private:
     void runButtonCommand(PlayerCommand command);
     void tellChanges();
 
-    Run& m_run;
+    PlayerSession& m_session;
     QDBusConnection m_bus;
     PlayState m_state = PlayState::Stopped;
     bool m_registered = false;

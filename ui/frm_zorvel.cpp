@@ -207,6 +207,11 @@ void FrmZorvel::buildButtons()
     }
 }
 
+ShutterPanels FrmZorvel::shutters() const
+{
+    return { m_pnlTop, m_pnlBottom };
+}
+
 PictureButton* FrmZorvel::gp(int index) const
 {
     return m_gp.value(index);
@@ -214,7 +219,7 @@ PictureButton* FrmZorvel::gp(int index) const
 
 void FrmZorvel::unloadAnimated()
 {
-    AnimatePlayerWindow(this, 1);
+    AnimatePlayerWindow(this, shutters(), 1);
 }
 
 bool ReleaseInside(double x, double y, double width, double height)
@@ -304,7 +309,7 @@ void PreparePlayerWindow(Run& run)
 {
     FrmZorvel& window = playerWindow(run);
     if (!window.isVisible())
-        AnimatePlayerWindow(&window, 0);
+        AnimatePlayerWindow(&window, window.shutters(), 0);
     const QString last = LastThreeUpper(run.gMediaPath);
     run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
     window.button(PlayerCommand::SizeMenu)->setEnabled(run.gHasVideo);

@@ -2,6 +2,7 @@
 
 #include "core/player_command.h"
 #include "core/player_view.h"
+#include "ui/window_effects.h"
 
 #include <QWidget>
 
@@ -38,6 +39,7 @@ public:
     QSlider* hs() const { return m_hs; }
     Panel* pnlTop() const { return m_pnlTop; }
     Panel* pnlBottom() const { return m_pnlBottom; }
+    ShutterPanels shutters() const;
 
     // A mouse release that began on gp(index), at X, Y twips from the button's top left corner:
     // over the button (edges included) it runs the button's command.

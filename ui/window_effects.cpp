@@ -134,14 +134,13 @@ double outerHeight(const QWidget* window)
     return pixelsToTwips(window->frameGeometry().height());
 }
 
-QWidget* panel(QWidget* window, const QString& name)
+QWidget* panel(QWidget* shutter, const QString& name)
 {
-    auto* found = window->findChild<QWidget*>(name);
-    if (!found)
+    if (!shutter)
         throw PlatformError(UnknownNameError,
             QCoreApplication::translate("kestova::Errors", "The window has no panel %1.")
                 .arg(name));
-    return found;
+    return shutter;
 }
 
 } // namespace
@@ -368,12 +367,12 @@ void closeAnimation(QWidget* window, QWidget* top, QWidget* bottom)
 
 } // namespace
 
-void AnimatePlayerWindow(QWidget* window, std::int16_t mode)
+void AnimatePlayerWindow(QWidget* window, const ShutterPanels& shutters, std::int16_t mode)
 {
     if (mode != 0 && mode != 1)
         return;
-    QWidget* top = panel(window, QStringLiteral("pnlTop"));
-    QWidget* bottom = panel(window, QStringLiteral("pnlBottom"));
+    QWidget* top = panel(shutters.top, QStringLiteral("pnlTop"));
+    QWidget* bottom = panel(shutters.bottom, QStringLiteral("pnlBottom"));
     // A window without width or height has nothing to animate: its steps would be zero.
     if (window->width() <= 0 || window->height() <= 0) {
         window->setVisible(mode == 0);

@@ -2,6 +2,8 @@
 
 #include <QRectF>
 
+class QWidget;
+
 #include <cstdint>
 #include <vector>
 
@@ -27,9 +29,15 @@ void MakeNotTopmost(QWidget* window);
 // that it is seen painted before whatever the caller does next.
 void ShowPainted(QWidget* window);
 
+// The two panels of the player window that its animations slide like shutters.
+struct ShutterPanels {
+    QWidget* top = nullptr;
+    QWidget* bottom = nullptr;
+};
+
 // The player window's open (mode 0) and close (mode 1) animations; any other mode does nothing.
-// The window must carry the shutter panels pnlTop and pnlBottom.
-void AnimatePlayerWindow(QWidget* window, std::int16_t mode);
+// Without both shutters it fails before it changes anything.
+void AnimatePlayerWindow(QWidget* window, const ShutterPanels& shutters, std::int16_t mode);
 
 // The values a single-precision loop takes from 0 up to `limit`, the limit included, adding
 // `step` each time; none when the step is not positive.

@@ -33,6 +33,7 @@ struct ShutteredWindow {
         nameControl(top, QStringLiteral("pnlTop"));
         nameControl(bottom, QStringLiteral("pnlBottom"));
     }
+    ShutterPanels shutters() const { return { top, bottom }; }
     QWidget window;
     QWidget* top;
     QWidget* bottom;
@@ -168,7 +169,7 @@ private Q_SLOTS:
         ShutteredWindow player;
         GeometryRecorder recorder(QStringLiteral("player"));
         EventRounds rounds;
-        AnimatePlayerWindow(&player.window, 0);
+        AnimatePlayerWindow(&player.window, player.shutters(), 0);
         // First seen as a point at its centre (3682.5, 2962.5 twips).
         QCOMPARE(
             recorder.geometries.first(), QRect(twipsToPixels(3682.5), twipsToPixels(2962.5), 0, 0));
@@ -194,7 +195,7 @@ private Q_SLOTS:
         EventRounds rounds;
         QElapsedTimer elapsed;
         elapsed.start();
-        AnimatePlayerWindow(&player.window, 1);
+        AnimatePlayerWindow(&player.window, player.shutters(), 1);
         QVERIFY(elapsed.elapsed() >= 440);
         QVERIFY(!player.window.isVisible());
         QVERIFY(!standInExists());
@@ -227,13 +228,13 @@ private Q_SLOTS:
         QFETCH(int, lastTop);
         ShutteredWindow player;
         if (mode == 1) {
-            AnimatePlayerWindow(&player.window, 0);
+            AnimatePlayerWindow(&player.window, player.shutters(), 0);
             QTest::qWait(50);
         }
         PaintRecorder paints(player);
         QElapsedTimer elapsed;
         elapsed.start();
-        AnimatePlayerWindow(&player.window, std::int16_t(mode));
+        AnimatePlayerWindow(&player.window, player.shutters(), std::int16_t(mode));
         QVERIFY(!paints.times.isEmpty());
         const double hz = player.window.screen()->refreshRate() > 1
             ? player.window.screen()->refreshRate()
@@ -251,8 +252,8 @@ private Q_SLOTS:
     void openThenCloseLeavesTheWindowInPlace()
     {
         ShutteredWindow player;
-        AnimatePlayerWindow(&player.window, 0);
-        AnimatePlayerWindow(&player.window, 1);
+        AnimatePlayerWindow(&player.window, player.shutters(), 0);
+        AnimatePlayerWindow(&player.window, player.shutters(), 1);
         QVERIFY(!player.window.isVisible());
         QCOMPARE(player.window.geometry(), QRect(PlayerPlace, PlayerSize));
         QCOMPARE(player.top->height(), 98);
@@ -276,7 +277,7 @@ private Q_SLOTS:
         ShutteredWindow player;
         player.window.setVisible(visible);
         EventRounds rounds;
-        AnimatePlayerWindow(&player.window, std::int16_t(mode));
+        AnimatePlayerWindow(&player.window, player.shutters(), std::int16_t(mode));
         QCOMPARE(rounds.count, 0);
         QCOMPARE(player.window.isVisible(), visible);
         QCOMPARE(player.window.geometry(), QRect(PlayerPlace, PlayerSize));
@@ -288,9 +289,9 @@ private Q_SLOTS:
     {
         ShutteredWindow player(QSize(0, 195));
         EventRounds rounds;
-        AnimatePlayerWindow(&player.window, 0);
+        AnimatePlayerWindow(&player.window, player.shutters(), 0);
         QVERIFY(player.window.isVisible());
-        AnimatePlayerWindow(&player.window, 1);
+        AnimatePlayerWindow(&player.window, player.shutters(), 1);
         QVERIFY(!player.window.isVisible());
         QCOMPARE(rounds.count, 0);
         QCOMPARE(player.window.geometry(), QRect(PlayerPlace, QSize(0, 195)));
@@ -301,7 +302,7 @@ private Q_SLOTS:
     {
         QWidget window;
         window.setGeometry(QRect(PlayerPlace, PlayerSize));
-        QVERIFY_THROWS_EXCEPTION(PlatformError, AnimatePlayerWindow(&window, 0));
+        QVERIFY_THROWS_EXCEPTION(PlatformError, AnimatePlayerWindow(&window, {}, 0));
         QVERIFY(!window.isVisible());
         QCOMPARE(window.geometry(), QRect(PlayerPlace, PlayerSize));
     }
