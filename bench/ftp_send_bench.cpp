@@ -92,7 +92,7 @@ int main(int argc, char* argv[])
         const QString remote = MakeRemoteName(run);
         QElapsedTimer elapsed;
         elapsed.start();
-        const bool sent = FtpSend(run, config, ControlFilePath(run), remote);
+        const bool sent = FtpSend(run, config, ControlFilePath(run), remote).succeeded();
         const double seconds = elapsed.nsecsElapsed() / 1e9;
         std::printf("%s %.6f\n", sent ? "ok" : "failed", seconds);
         std::fflush(stdout);

@@ -275,7 +275,9 @@ void FrmASFdelete::sendControlFile(
     const QString remoteName = MakeRemoteName(m_run);
     ShowTransferWindow(m_run);
     SetStatusText(m_run, banner);
-    if (FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName)) {
+    const FtpOutcome sent = FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName);
+    ReportTransfer(m_run, sent);
+    if (sent) {
         m_run.sound().sndPlaySound(m_run.gDoneSound, SND_ASYNC);
     } else {
         m_run.endsOnError = true;
@@ -342,7 +344,9 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
             PathFileAccessError, QStringLiteral("%1: %2").arg(target, part.errorString()));
     part.close();
     const RemoveOnInterrupt partial(m_run, part.fileName());
-    if (!FtpReceive(m_run, m_config, part.fileName(), clip))
+    const FtpOutcome received = FtpReceive(m_run, m_config, part.fileName(), clip);
+    ReportTransfer(m_run, received);
+    if (!received)
         return false;
     // The clip becomes a file like any the user makes.
     part.setPermissions(newFilePermissions());

@@ -148,31 +148,20 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
     }
 }
 
-QString errorMessage(FtpError outcome, const TlsOrder& order, const WorkingFiles& files)
-{
-    return outcome == FtpKeyChanged ? FtpKeyChangedMessage(order.server, files.transcript)
-                                    : FtpErrorMessage(outcome, files.transcript);
-}
-
-bool transfer(Run& run, const WorkingFiles& files, const FtpConfig& config, const FtpScript& script,
-    qint64 bound = 0, const std::function<bool()>& eachWait = {})
+FtpOutcome transfer(Run& run, const WorkingFiles& files, const FtpConfig& config,
+    const FtpScript& script, qint64 bound = 0, const std::function<bool()>& eachWait = {})
 {
     showHourglass();
     QFile::remove(files.script);
     QFile::remove(files.transcript);
     const TlsOrder order = tlsOrder(run, config);
-    const FtpError outcome = runScript(run, files, script, order, bound, eachWait);
-    const bool result = outcome == FtpSuccess;
-    if (result) {
-        run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
-    } else {
-        run.errors().show(errorMessage(outcome, order, files), MB_EXCLAMATION, FtpErrorTitle());
-    }
+    const FtpOutcome outcome { runScript(run, files, script, order, bound, eachWait),
+        files.transcript, order.server };
     // A failed transfer's transcript stays, for the user to attach to a report.
-    if (result)
+    if (outcome.succeeded())
         QFile::remove(files.transcript);
     doEvents();
-    return result;
+    return outcome;
 }
 
 // Another program may fill the download's disk meanwhile: once it has less than the margin free,
@@ -189,6 +178,20 @@ bool keepsMargin(QStorageInfo& disk, const QString& transcript)
 }
 
 } // namespace
+
+QString FtpOutcome::message() const
+{
+    return verdict == FtpKeyChanged ? FtpKeyChangedMessage(server, transcript)
+                                    : FtpErrorMessage(verdict, transcript);
+}
+
+void ReportTransfer(Run& run, const FtpOutcome& outcome)
+{
+    if (outcome.succeeded())
+        run.sound().sndPlaySound(run.gDoneSound, SND_ASYNC);
+    else
+        run.errors().show(outcome.message(), MB_EXCLAMATION, FtpErrorTitle());
+}
 
 bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
     std::int16_t showWindow, const QStringList& environment,
@@ -213,13 +216,13 @@ bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
     }
 }
 
-bool FtpSend(Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
+FtpOutcome FtpSend(Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = sendFiles(run);
     return transfer(run, files, config, SendScript(config, run.workDir(), localPath, remoteName));
 }
 
-bool FtpReceive(
+FtpOutcome FtpReceive(
     Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = receiveFiles(run);

@@ -103,7 +103,7 @@ void TestFtpTransfer::uploadArrivesInKt1()
     WriteControlFile(*t, true);
     const QString remote = MakeRemoteName(*t);
 
-    QVERIFY(FtpSend(*t, configFor(office), ControlFilePath(*t), remote));
+    QVERIFY(SendReported(*t, configFor(office), ControlFilePath(*t), remote));
     QCOMPARE(readAll(office.kt1Dir() + QLatin1Char('/') + remote),
         QByteArray("ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n"));
     QVERIFY(workingFiles(t.dir()).isEmpty());
@@ -130,7 +130,7 @@ void TestFtpTransfer::downloadIsByteExact()
     QVERIFY(office.isRunning());
     const QString target = t.root.filePath(QStringLiteral("saved clip.asf"));
 
-    QVERIFY(FtpReceive(*t, configFor(office), target, remote));
+    QVERIFY(ReceiveReported(*t, configFor(office), target, remote));
     QCOMPARE(readAll(target), someClip());
     QVERIFY(workingFiles(t.dir()).isEmpty());
 }
@@ -170,14 +170,14 @@ void TestFtpTransfer::failures()
     }
     if (situation == QLatin1String("clip")) {
         receive = true;
-        ok = FtpReceive(
+        ok = ReceiveReported(
             *t, config, t.root.filePath(QStringLiteral("c.asf")), QStringLiteral("absent.asf"));
     } else if (situation == QLatin1String("pipe")) {
         receive = true;
-        ok = FtpReceive(*t, config, QStringLiteral("|touch ") + marker, QStringLiteral("clip.asf"));
+        ok = ReceiveReported(*t, config, QStringLiteral("|touch ") + marker, QStringLiteral("clip.asf"));
     } else {
         writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
-        ok = FtpSend(
+        ok = SendReported(
             *t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("261220060509A.KT1"));
     }
 
@@ -208,7 +208,7 @@ void TestFtpTransfer::unknownHost()
     const FtpConfig config { QStringLiteral("postoffice.kestova.invalid"),
         QStringLiteral("postman"), Password, QString(), QStringLiteral("mailhost") };
     writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
-    QVERIFY(!FtpSend(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("r.KT1")));
+    QVERIFY(!SendReported(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("r.KT1")));
     QCOMPARE(t.dialogs->messages.value(0).text,
         FtpErrorMessage(FtpUnknownHost, t.file(QStringLiteral("Zorvel.r"))));
 }
@@ -218,7 +218,7 @@ void TestFtpTransfer::batchFileMissing()
     PostOfficeRun t;
     t.useRealBatchFile();
     QVERIFY(QFile::remove(t.file(QStringLiteral("zorvelftp.bat"))));
-    QVERIFY(!FtpSend(*t, configFor(TestPostOffice()), t.file(QStringLiteral("zorvel.tmp")),
+    QVERIFY(!SendReported(*t, configFor(TestPostOffice()), t.file(QStringLiteral("zorvel.tmp")),
         QStringLiteral("r.KT1")));
     QCOMPARE(t.dialogs->messages.value(0).text, FtpErrorMessage(FtpNotStarted, QString()));
     QVERIFY(QFile::exists(t.file(QStringLiteral("Zorvel.r"))));
@@ -238,7 +238,7 @@ void TestFtpTransfer::stalledServer()
     qputenv("KESTOVA_FTP_LIMIT", "60");
     QElapsedTimer clock;
     clock.start();
-    const bool ok = FtpSend(
+    const bool ok = SendReported(
         *t, configFor(office), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("r.KT1"));
     const qint64 elapsed = clock.elapsed();
     qunsetenv("KESTOVA_FTP_STALL");
@@ -256,7 +256,7 @@ void TestFtpTransfer::programFolderWithASpace()
     PostOfficeRun t(QStringLiteral("Kestova Mail $(x) 'q'"));
     t.useRealBatchFile();
     writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: NO\r\n");
-    QVERIFY(FtpSend(
+    QVERIFY(SendReported(
         *t, configFor(office), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("r.KT1")));
     QCOMPARE(readAll(office.kt1Dir() + QStringLiteral("/r.KT1")), QByteArray("DEL: NO\r\n"));
     QVERIFY(workingFiles(t.dir()).isEmpty());

@@ -215,8 +215,8 @@ void TestProductionServers::failures()
     const bool receive = situation == u"clip";
     writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
     const bool ok = receive
-        ? FtpReceive(*t, config, target, QStringLiteral("absent.asf"))
-        : FtpSend(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("R.KT1"));
+        ? ReceiveReported(*t, config, target, QStringLiteral("absent.asf"))
+        : SendReported(*t, config, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("R.KT1"));
 
     QVERIFY(!ok);
     const QString transcript
@@ -248,8 +248,8 @@ void TestProductionServers::passiveModeOff()
         = t.file(receive ? QStringLiteral("clip.asf") : QStringLiteral("zorvel.tmp"));
     if (!receive)
         writeAll(local, "DEL: NO\r\n");
-    QVERIFY(receive ? FtpReceive(*t, configFor(office), local, QStringLiteral("clip.asf"))
-                    : FtpSend(*t, configFor(office), local, QStringLiteral("R.KT1")));
+    QVERIFY(receive ? ReceiveReported(*t, configFor(office), local, QStringLiteral("clip.asf"))
+                    : SendReported(*t, configFor(office), local, QStringLiteral("R.KT1")));
     if (receive)
         QCOMPARE(readAll(local), clip());
     else
@@ -430,7 +430,7 @@ void TestProductionServers::changedKey()
     t.useRealBatchFile();
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
     writeAll(local, "DEL: NO\r\n");
-    QVERIFY(FtpSend(*t, configFor(first), local, QStringLiteral("R.KT1")));
+    QVERIFY(SendReported(*t, configFor(first), local, QStringLiteral("R.KT1")));
     const QString firstKey
         = t.registry->values.value(tlsKeySetting(tlsServerName(QStringLiteral("127.0.0.1"), first.port())));
     QCOMPARE(firstKey, publicKeyPin(readAll(first.options.tlsCertificate)));
@@ -444,7 +444,7 @@ void TestProductionServers::changedKey()
     const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
     QCOMPARE(openError(*control, loginLocation(changed, QStringLiteral("clip.asf"))),
         MediaUnplayableError);
-    QVERIFY(!FtpSend(*t, configFor(changed), local, QStringLiteral("R.KT1")));
+    QVERIFY(!SendReported(*t, configFor(changed), local, QStringLiteral("R.KT1")));
     QCOMPARE(t.dialogs->messages.value(0).text,
         FtpKeyChangedMessage(server, t.file(QStringLiteral("Zorvel.r"))));
     QVERIFY(readAll(t.file(QStringLiteral("Zorvel.r"))).contains("\nKey changed.\n"));
@@ -452,7 +452,7 @@ void TestProductionServers::changedKey()
     QCOMPARE(t.registry->values.value(tlsKeySetting(server)), firstKey);
 
     t.registry->values[tlsKeySetting(server)] = QString();
-    QVERIFY(FtpSend(*t, configFor(changed), local, QStringLiteral("R.KT1")));
+    QVERIFY(SendReported(*t, configFor(changed), local, QStringLiteral("R.KT1")));
     QCOMPARE(t.registry->values.value(tlsKeySetting(server)),
         publicKeyPin(readAll(changed.options.tlsCertificate)));
     QCOMPARE(openError(*control, loginLocation(changed, QStringLiteral("clip.asf"))), 0u);

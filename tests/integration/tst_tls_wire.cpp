@@ -188,7 +188,7 @@ void TestTlsWire::wire()
     writeAll(local, "DEL: NO\r\n");
     const FtpConfig config { QStringLiteral("127.0.0.1 %1").arg(tap.port()), options.user,
         options.password, {}, options.mailHost };
-    QCOMPARE(FtpSend(*t, config, local, QStringLiteral("R.KT1")), succeeds);
+    QCOMPARE(SendReported(*t, config, local, QStringLiteral("R.KT1")), succeeds);
 
     QCOMPARE(tap.clearPassword(), clearPassword);
     // A first contact under auto records the server's own key, and only then.

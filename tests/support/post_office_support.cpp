@@ -413,4 +413,20 @@ QStringList DialogTransaction::shown() const
     return texts;
 }
 
+bool SendReported(
+    Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
+{
+    const FtpOutcome outcome = FtpSend(run, config, localPath, remoteName);
+    ReportTransfer(run, outcome);
+    return outcome.succeeded();
+}
+
+bool ReceiveReported(
+    Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
+{
+    const FtpOutcome outcome = FtpReceive(run, config, localPath, remoteName);
+    ReportTransfer(run, outcome);
+    return outcome.succeeded();
+}
+
 } // namespace kestova::test

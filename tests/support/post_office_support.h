@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/process_runner.h"
 #include "platform/registry.h"
+#include "postoffice/ftp_script.h"
 #include "tests/support/scripted.h"
 
 #include <QFileDevice>
@@ -227,5 +228,11 @@ bool makeTestCertificate(const QString& dir, const QString& name);
 // Reads a whole file; empty when it does not exist.
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
+
+// A transfer reported as the Transport Complete dialog reports it; true when it succeeded.
+bool SendReported(
+    Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);
+bool ReceiveReported(
+    Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName);
 
 } // namespace kestova::test

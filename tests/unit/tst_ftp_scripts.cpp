@@ -396,7 +396,7 @@ void TestFtpScripts::sendSucceeds()
 {
     PostOfficeRun t;
     const FtpConfig settings = config(QStringLiteral("mailhost"));
-    QVERIFY(FtpSend(*t, settings, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1")));
+    QVERIFY(SendReported(*t, settings, t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("N.KT1")));
 
     QCOMPARE(t.process->starts.size(), 1);
     const auto& start = t.process->starts[0];
@@ -428,7 +428,7 @@ void TestFtpScripts::receiveSucceeds()
     const FtpConfig settings = config(QString());
     t.process->batches.push_back(receives("clip bytes"));
     const QString target = t.root.filePath(QStringLiteral("saved clip.asf"));
-    QVERIFY(FtpReceive(*t, settings, target, QStringLiteral("my clip.asf")));
+    QVERIFY(ReceiveReported(*t, settings, target, QStringLiteral("my clip.asf")));
 
     const auto& start = t.process->starts.value(0);
     QCOMPARE(start.args,
@@ -466,8 +466,8 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QList<QPair<QString, SoundFlags>> soundsAtMessage;
     t.dialogs->onMessage = [&](const Message&) { soundsAtMessage = t.sound->played; };
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
-    const bool ok = receive ? FtpReceive(*t, config(QString()), local, QStringLiteral("c.asf"))
-                            : FtpSend(*t, config(QString()), local, QStringLiteral("c.KT1"));
+    const bool ok = receive ? ReceiveReported(*t, config(QString()), local, QStringLiteral("c.asf"))
+                            : SendReported(*t, config(QString()), local, QStringLiteral("c.KT1"));
     QVERIFY(!ok);
 
     const QString script
@@ -489,14 +489,14 @@ void TestFtpScripts::tlsSettingReachesTheBatchFile()
 {
     PostOfficeRun t;
     t.registry->values[settings::FtpTls] = QStringLiteral("Require");
-    QVERIFY(FtpSend(
+    QVERIFY(SendReported(
         *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     QCOMPARE(t.process->starts.value(0).environment,
         QStringList { QStringLiteral("KESTOVA_FTP_TLS=require") });
     // A download is told its bound too.
     t.registry->values[settings::MaxClipSize] = QStringLiteral("5000");
     QVERIFY(
-        FtpReceive(*t, config(QString()), t.file(QStringLiteral("part")), QStringLiteral("c.asf")));
+        ReceiveReported(*t, config(QString()), t.file(QStringLiteral("part")), QStringLiteral("c.asf")));
     QCOMPARE(t.process->starts.value(1).environment,
         QStringList({ QStringLiteral("KESTOVA_FTP_TLS=require"),
             QStringLiteral("KESTOVA_FTP_MAXSIZE=5000") }));
@@ -523,8 +523,8 @@ void TestFtpScripts::refusedScriptIsNotRun()
     for (const bool receive : { false, true }) {
         PostOfficeRun t;
         const QString local = t.file(QStringLiteral("zorvel.tmp"));
-        const bool ok = receive ? FtpReceive(*t, settings, local, QStringLiteral("c.asf"))
-                                : FtpSend(*t, settings, local, QStringLiteral("c.KT1"));
+        const bool ok = receive ? ReceiveReported(*t, settings, local, QStringLiteral("c.asf"))
+                                : SendReported(*t, settings, local, QStringLiteral("c.KT1"));
         QVERIFY(!ok);
         QVERIFY(t.process->starts.isEmpty());
         const QString transcript
@@ -551,7 +551,7 @@ void TestFtpScripts::longTranscriptIsReadAtItsEnd()
     for (const QByteArray& transcript : { flood, cutLine }) {
         PostOfficeRun t;
         t.process->batches.push_back(writesTranscript(transcript));
-        QVERIFY(FtpSend(
+        QVERIFY(SendReported(
             *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     }
 }
@@ -561,7 +561,7 @@ void TestFtpScripts::batchNotStartedLeavesAnEmptyTranscript()
     PostOfficeRun t;
     t.process->notStarted = true;
     writeAll(t.file(QStringLiteral("Zorvel.r")), "an old transcript with Transfer complete. in it");
-    QVERIFY(!FtpSend(
+    QVERIFY(!SendReported(
         *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     QVERIFY(QFile::exists(t.file(QStringLiteral("Zorvel.r"))));
     QCOMPARE(readAll(t.file(QStringLiteral("Zorvel.r"))), QByteArray());
@@ -576,7 +576,7 @@ void TestFtpScripts::scriptThatCannotBeWrittenFails()
     PostOfficeRun t;
     QVERIFY(QDir().mkpath(t.file(QStringLiteral("Zorvel.s"))));
     QVERIFY_THROWS_EXCEPTION(PlatformError,
-        FtpSend(
+        SendReported(
             *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     QVERIFY(t.process->starts.isEmpty());
     QVERIFY(t.sound->played.isEmpty());
@@ -590,7 +590,7 @@ void TestFtpScripts::eventsAreProcessedWhileWaiting()
     int posted = 0;
     for (int i = 0; i < 3; ++i)
         QTimer::singleShot(0, [&posted] { ++posted; });
-    QVERIFY(FtpSend(
+    QVERIFY(SendReported(
         *t, config(QString()), t.file(QStringLiteral("zorvel.tmp")), QStringLiteral("c.KT1")));
     QCOMPARE(posted, 3);
 }
