@@ -153,6 +153,17 @@ class PostOffice:
             self.process.wait(10)
 
 
+def save_as(scenario, player):
+    """Answers the Save As dialog of a download with a new folder's "kept clip.asf"."""
+    player.find("cmdlgASFdelete", timeout=30)
+    target = scenario.root / "downloads" / "kept clip.asf"
+    target.parent.mkdir()
+    player.key("ctrl+a")
+    player.type_text(str(target))
+    player.key("Return")
+    return target
+
+
 def check_control_file(post_office, delete):
     """The Post Office holds exactly one control file under a 17-character name."""
     files = post_office.control_files()

@@ -12,7 +12,7 @@ import time
 
 import pyatspi
 
-from harness import KTWTOOL, accessible_nodes, check, make_clip, run_scenarios, wait_for
+from harness import KTWTOOL, accessible_nodes, check, make_clip, run_scenarios, save_as, wait_for
 from test_message_road import choose, message_for, play_until_running, quit_to_dialog
 
 # Bytes a second the Post Office sends and receives: a clip of about 2.2 MB takes 14 s or so.
@@ -82,12 +82,7 @@ def download_progress(scenario):
     play_until_running(scenario, player)
     quit_to_dialog(scenario, player)
     choose(player, 2)
-    player.find("cmdlgASFdelete", timeout=30)
-    target = scenario.root / "downloads" / "kept clip.asf"
-    target.parent.mkdir()
-    player.key("ctrl+a")
-    player.type_text(str(target))
-    player.key("Return")
+    target = save_as(scenario, player)
     # While the batch file runs the program answers assistive tools between its waits of a
     # tenth of a second: the bar is found through its window alone, then read directly.
     bar = wait_for("the bar", lambda: find_bar(player), timeout=30)

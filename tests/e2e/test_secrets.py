@@ -12,7 +12,8 @@ import threading
 import time
 import urllib.parse
 
-from harness import BINARY_DIR, check, check_control_file, make_clip, pack, run_scenarios, wait_for
+from harness import (BINARY_DIR, check, check_control_file, make_clip, pack, run_scenarios, save_as,
+                     wait_for)
 
 FTP_PASSWORD = "E2e-Ft9 s3cret"
 
@@ -94,16 +95,6 @@ def quit_and_choose(player, option):
     time.sleep(0.3)
     player.press(f"optSelect({option})")
     player.press("cmdOK")
-
-
-def save_as(scenario, player):
-    player.find("cmdlgASFdelete", timeout=30)
-    target = scenario.root / "downloads" / "kept clip.asf"
-    target.parent.mkdir()
-    player.key("ctrl+a")
-    player.type_text(str(target))
-    player.key("Return")
-    return target
 
 
 def answer_messages(player, count):
