@@ -201,6 +201,7 @@ class Scenario:
         shutil.rmtree(self.output, ignore_errors=True)
         self.output.mkdir(parents=True)
         self.processes = []
+        self.offices = []
 
     def env(self):
         env = dict(os.environ)
@@ -243,9 +244,14 @@ class Scenario:
     def post_office(self, **kwargs):
         office = PostOffice(self.root / "post office", self.output / "post-office.log", **kwargs)
         self.processes.append(office.process)
+        self.offices.append(office)
         return office
 
     def close(self):
+        # A Post Office stops the server it runs when its input closes; killed, it would leave a
+        # production server running.
+        for office in self.offices:
+            office.stop()
         for process in self.processes:
             if process.poll() is None:
                 process.kill()
