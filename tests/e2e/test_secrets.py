@@ -162,16 +162,22 @@ def quit_to_the_panel(scenario):
     return office, watch, player
 
 
+def kept_after_saving(office, watch, player):
+    """Once the panel has closed with the settings saved, keeps the clip: the transfer fails, as
+    the panel sets no mail host, and its two messages are answered."""
+    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"), timeout=30)
+    check(office.host in watch.settings().read_text(), "the settings were not saved")
+    player.press("optSelect(1)")
+    player.press("cmdOK")
+    return answer_messages(player, 2)
+
+
 def panel_then_save(scenario):
     """The settings typed into the panel (with the access password it stores) are kept by the
     keyring; the settings file holds the rest."""
     office, watch, player = quit_to_the_panel(scenario)
     player.press("cmd(0)")
-    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"))
-    check(office.host in watch.settings().read_text(), "the settings were not saved")
-    player.press("optSelect(1)")
-    player.press("cmdOK")
-    texts = answer_messages(player, 2)
+    texts = kept_after_saving(office, watch, player)
     check("report error #40" in texts[0], f"messages {texts!r}")
     check(player.wait_exit(60) == 1, "the program did not end with status 1 after the failure")
     watch.check("Zorvel.r")
@@ -206,11 +212,7 @@ def keyring_prompt_left_open(scenario):
     subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], check=False)
     subprocess.run(["xdotool", "type", "--delay", "20", "e2e"], check=True)
     subprocess.run(["xdotool", "key", "Return"], check=True)
-    wait_for("the panel to close", lambda: not player.exists("fraFTPHost"), timeout=30)
-    check(office.host in watch.settings().read_text(), "the settings were not saved")
-    player.press("optSelect(1)")
-    player.press("cmdOK")
-    texts = answer_messages(player, 2)
+    texts = kept_after_saving(office, watch, player)
     check("report error" in texts[0], f"messages {texts!r}")
     check(player.wait_exit(60) == 1, "a run that ended on an error message did not end with 1")
     watch.check("Zorvel.r")
