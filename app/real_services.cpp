@@ -3,7 +3,7 @@
 #include "config/settings_store.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_runner.h"
 #include "platform/program_exit.h"
 #include "platform/registry_store.h"

@@ -31,7 +31,7 @@ from first_pixel import FirstPixel
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 PYTHON = "/usr/bin/python3"
 
-# The engine options that the player control sets (platform/nsoplay_mpv.cpp), as the mpv command
+# The engine options that the player control sets (media/nsoplay_mpv.cpp), as the mpv command
 # line takes them: the reference plays with exactly the same engine settings. Only what the
 # command line must do differently is left out: it plays at once, ends at the end of the clip and
 # has no idle state.

@@ -5,7 +5,7 @@
 //
 // prints the seconds from the open to the first frame decoded and the share of a core that the
 // process used over the next SECONDS of playback.
-#include "platform/curl_stream.h"
+#include "media/curl_stream.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "core/run_values.h"
 #include "platform/codepage.h"
-#include "platform/nsoplay_location.h"
+#include "media/nsoplay_location.h"
 #include "platform/private_files.h"
 
 namespace kestova {

@@ -23,6 +23,13 @@ inline double DisplayFactor(DisplaySize size)
 
 // The error number of a media that does not exist (a missing file, a deleted clip).
 inline constexpr std::uint32_t MediaNotFoundError = 0xC00C001C;
+// The other error numbers of the player control.
+inline constexpr std::uint32_t MediaUnplayableError = 0x80004005; // opened, but cannot be played
+inline constexpr std::uint32_t MediaRefusedError = 0x80070005; // a kind of location we never open
+inline constexpr std::uint32_t MediaUnreachableError = 0x800704C9; // refused, no route, no name
+inline constexpr std::uint32_t MediaTimeoutError = 0x800705B4; // the open or the server hung
+inline constexpr std::uint32_t NoMediaError = 0x8000FFFF; // a member that needs open media
+inline constexpr std::uint32_t InvalidValueError = 0x80070057;
 
 // The media-player control: a method per member the program uses. Every member may fail; a
 // failure is a PlatformError whose number the callers inspect.

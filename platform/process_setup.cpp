@@ -1,7 +1,7 @@
 #include "platform/process_setup.h"
 
 #include "platform/errors.h"
-#include "platform/nsoplay_location.h"
+#include "platform/nsoplay.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"

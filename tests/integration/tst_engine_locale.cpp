@@ -2,8 +2,8 @@
 // after the application has set the user's, and an engine made under another locale fails
 // with a clear error rather than later and silently.
 #include "platform/errors.h"
-#include "platform/nsoplay_location.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_location.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "playback/commands.h"
 #include "tests/support/clips.h"

@@ -6,7 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/commands.h"

@@ -6,7 +6,7 @@
 #include "core/mail_index.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_location.h"
+#include "media/nsoplay_location.h"
 #include "platform/process_setup.h"
 #include "platform/tls_trust.h"
 #include "playback/open_media.h"

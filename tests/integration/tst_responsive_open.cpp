@@ -3,8 +3,8 @@
 // open or refused, and no second open can start meanwhile.
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_location.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_location.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "tests/support/clips.h"
 

@@ -4,7 +4,7 @@
 #include "core/run.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"

@@ -3,7 +3,7 @@
 // The real player control as the integration tests use it: short limits, and opens that tell
 // their failure's number.
 
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 
 #include <QString>
 

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 # Bottom to top: a folder may include its own files and those of the folders below it.
-LAYERS = ["platform", "mail", "core", "ui", "playback", "config", "postoffice", "desktop",
+LAYERS = ["platform", "media", "mail", "core", "ui", "playback", "config", "postoffice", "desktop",
           "startup", "app"]
 # The sender's tool stands on the message file, the settings and the Post Office alone.
 TOOLS = {"tools", "platform", "mail", "config", "postoffice"}

@@ -4,7 +4,7 @@
 #include "core/run.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"
-#include "platform/nsoplay_location.h"
+#include "media/nsoplay_location.h"
 #include "platform/printable_text.h"
 #include "platform/qpro32.h"
 #include "tests/support/scripted.h"

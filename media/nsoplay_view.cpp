@@ -1,4 +1,4 @@
-#include "platform/nsoplay_view.h"
+#include "media/nsoplay_view.h"
 
 #include "platform/naming.h"
 

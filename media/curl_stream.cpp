@@ -1,4 +1,4 @@
-#include "platform/curl_stream.h"
+#include "media/curl_stream.h"
 
 #include "platform/log.h"
 

@@ -1,12 +1,12 @@
 // The libmpv control: its settings, the engine's set-up and release, and the engine's events.
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 
-#include "platform/curl_stream.h"
+#include "media/curl_stream.h"
 #include "platform/errors.h"
-#include "platform/mpv_audio.h"
-#include "platform/mpv_control_parts.h"
-#include "platform/mpv_frame_renderer.h"
-#include "platform/nsoplay_location.h"
+#include "media/mpv_audio.h"
+#include "media/mpv_control_parts.h"
+#include "media/mpv_frame_renderer.h"
+#include "media/nsoplay_location.h"
 #include "platform/printable_text.h"
 #include "platform/process_setup.h"
 

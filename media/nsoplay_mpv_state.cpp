@@ -1,10 +1,10 @@
 // The libmpv control's playback state: play, pause and stop as the control knows them on an
 // engine that only pauses, and the position and state read back from it.
-#include "platform/nsoplay_location.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_location.h"
+#include "media/nsoplay_mpv.h"
 
 #include "platform/errors.h"
-#include "platform/mpv_control_parts.h"
+#include "media/mpv_control_parts.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/nsoplay.h"
-#include "platform/nsoplay_view.h"
+#include "media/nsoplay_view.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "platform/nsoplay.h"
+
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 namespace kestova {
-
-// Error numbers of the player control besides MediaNotFoundError (platform/nsoplay.h).
-inline constexpr std::uint32_t MediaUnplayableError = 0x80004005; // opened, but cannot be played
-inline constexpr std::uint32_t MediaRefusedError = 0x80070005; // a kind of location we never open
-inline constexpr std::uint32_t MediaUnreachableError = 0x800704C9; // refused, no route, no name
-inline constexpr std::uint32_t MediaTimeoutError = 0x800705B4; // the open or the server hung
-inline constexpr std::uint32_t NoMediaError = 0x8000FFFF; // a member that needs open media
-inline constexpr std::uint32_t InvalidValueError = 0x80070057;
 
 // Where a clip lies, as the control hands it to the engine.
 struct MediaLocation {

@@ -1,4 +1,4 @@
-#include "platform/mpv_frame_renderer.h"
+#include "media/mpv_frame_renderer.h"
 
 #include <mpv/render.h>
 

@@ -1,4 +1,4 @@
-#include "platform/nsoplay_location.h"
+#include "media/nsoplay_location.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"

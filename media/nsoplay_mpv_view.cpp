@@ -1,11 +1,11 @@
 // The libmpv control's picture: its shown size, the view on its window, the frames rendered for
 // it or the engine's own drawing into it, and the first frame's note for the view's trace.
-#include "platform/nsoplay_location.h"
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_location.h"
+#include "media/nsoplay_mpv.h"
 
 #include "platform/errors.h"
-#include "platform/mpv_control_parts.h"
-#include "platform/mpv_frame_renderer.h"
+#include "media/mpv_control_parts.h"
+#include "media/mpv_frame_renderer.h"
 #include "platform/twips.h"
 
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 // The libmpv control's opening of a media: the location's checks, the engine's loading within
 // the open limit, and what is read of the loaded media.
-#include "platform/nsoplay_mpv.h"
+#include "media/nsoplay_mpv.h"
 
-#include "platform/curl_stream.h"
+#include "media/curl_stream.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/log.h"
-#include "platform/mpv_control_parts.h"
-#include "platform/nsoplay_location.h"
+#include "media/mpv_control_parts.h"
+#include "media/nsoplay_location.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
