@@ -26,17 +26,19 @@ def big_clip(scenario):
     return make_clip(scenario.root / "hello.asf", seconds=40)
 
 
-def check_near(what, told, office, moment, lag, side):
+def check_near(what, told, office, moment, lag, side, ahead=0.0):
     """What the client told agrees, within SLACK, with what the server had counted (`side` 0:
     received, 1: sent) at some instant of the `lag` seconds before the moment it was read: the
-    count moves in bursts of the TCP window, and the client measured a moment earlier."""
+    count moves in bursts of the TCP window, and the client measured a moment earlier. A client
+    that sends counts what it has read into its buffer, which reaches the server up to `ahead`
+    seconds later on a busy machine."""
     counts = office.counts()
-    window = [c[1 + side] for c in counts if moment - lag <= c[0] <= moment]
+    window = [c[1 + side] for c in counts if moment - lag <= c[0] <= moment + ahead]
     window += [c[1 + side] for c in counts if c[0] < moment - lag][-1:]
     off = min((abs(told - counted) for counted in window), default=None)
     check(off is not None and off <= SLACK,
           f"{what}: told {told} bytes while the server counted {sorted(set(window))} "
-          f"in the {lag} s before")
+          f"in the {lag} s before and the {ahead} s after")
 
 
 def launcher_signals(text):
@@ -192,7 +194,7 @@ def post_progress(scenario):
     middle = [s for s in samples if 0.05 < s[1] / size < 0.95]
     check(len(middle) >= 8, f"only {len(middle)} progress lines during the upload: {samples}")
     for moment, told, percent in middle:
-        check_near(f"ktwtool at {percent}%", told, office, moment, 0.1, 0)
+        check_near(f"ktwtool at {percent}%", told, office, moment, 0.1, 0, ahead=0.2)
     stored = [f for f in (office.home / office.mailhost).glob("*.asf")]
     check(len(stored) == 1 and stored[0].read_bytes() == clip.read_bytes(),
           f"the clip was not stored whole: {stored}")
