@@ -213,34 +213,27 @@ void MpvPlayerControl::createRenderContext()
     mpv_render_context_set_update_callback(m_render, &MpvPlayerControl::onRenderUpdate, this);
 }
 
+// The engine's events are taken on the GUI thread as they come, so the members only read the
+// state they left. One queued call at a time: the engine calls back once for the first event
+// after its queue has been read empty, and a call already on its way reads what comes meanwhile.
+// While a media opens the call also wakes the open's event pump, which reads the queue itself.
 void MpvPlayerControl::onWakeup(void* opaque)
 {
-    // Only noted: the monitor loop reads the queue on every pass, and waking the GUI thread for
-    // each event would only add passes. While a media opens, or while the first frame is
-    // awaited for the trace, the GUI thread is woken, so the event is taken when it comes.
     auto* control = static_cast<MpvPlayerControl*>(opaque);
-    control->m_eventsWaiting = true;
-    if (control->m_opening && !control->m_openWakePosted.exchange(true))
-        QMetaObject::invokeMethod(
-            control->m_receiver.get(), [control] { control->m_openWakePosted = false; },
-            Qt::QueuedConnection);
-    if (control->m_awaitingFirstFrame && !control->m_drainPosted.exchange(true))
+    if (!control->m_takePosted.exchange(true))
         QMetaObject::invokeMethod(
             control->m_receiver.get(),
             [control] {
-                control->m_drainPosted = false;
-                control->drainEvents();
+                control->m_takePosted = false;
+                control->takeEvents();
             },
             Qt::QueuedConnection);
 }
 
-// Asking the engine for events when it has none still costs a wait on it; it tells of new
-// events through the wakeup callback, so the queue is read only after one. The callback comes
-// again for the first event after the queue has been read empty.
-void MpvPlayerControl::drainEvents()
+void MpvPlayerControl::takeEvents()
 {
     // An open in progress reads the queue itself.
-    if (!m_mpv || m_opening || !m_eventsWaiting.exchange(false))
+    if (!m_mpv || m_opening)
         return;
     for (;;) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0);

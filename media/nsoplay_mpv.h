@@ -86,7 +86,7 @@ private:
 
     void initialise();
     void createRenderContext();
-    void drainEvents();
+    void takeEvents();
     void handleEvent(const mpv_event& event);
 
     void open(const QString& media);
@@ -113,7 +113,6 @@ private:
     bool atEnd();
     void forgetEndFlag();
     double currentPosition();
-    double knownLength() const;
 
     QSize shownSize() const;
     void resizeView();
@@ -136,20 +135,18 @@ private:
     mpv_render_context* m_render = nullptr;
     // Lives in the GUI thread; queued calls from the engine's threads go through it.
     std::unique_ptr<QObject> m_receiver;
-    // Set by the engine's wakeup callback; the event queue may hold something.
-    std::atomic<bool> m_eventsWaiting { true };
     std::unique_ptr<MpvFrameRenderer> m_renderer;
     std::atomic<bool> m_framePosted { false };
     QPointer<NSOPlayView> m_view;
     // The engine draws into the view's window itself.
     bool m_engineDraws = false;
     // The engine's log is read until it tells of a clip's first frame shown, for the view's
-    // trace; a read of the queue is then asked of the GUI thread at once, once at a time.
-    std::atomic<bool> m_awaitingFirstFrame { false };
-    std::atomic<bool> m_drainPosted { false };
-    // While a media opens, the event pump runs; the engine's wakeup then wakes it at once.
-    std::atomic<bool> m_opening { false };
-    std::atomic<bool> m_openWakePosted { false };
+    // trace.
+    bool m_awaitingFirstFrame = false;
+    // A call to take the engine's events is on its way to the GUI thread.
+    std::atomic<bool> m_takePosted { false };
+    // While a media opens, the open reads the engine's events itself.
+    bool m_opening = false;
 
     // The open media.
     bool m_loaded = false;
