@@ -85,11 +85,11 @@ void MpvPlayerControl::open(const QString& media)
     takeEvents();
     unload();
     if (media.isEmpty()) {
-        releaseVideoOutput();
+        setPictureWanted(false);
         return;
     }
     // A media opened after an empty one gets its picture back.
-    giveViewToEngine();
+    setPictureWanted(true);
     m_opening = true;
     try {
         loadMedia(media);
@@ -104,9 +104,8 @@ void MpvPlayerControl::open(const QString& media)
     // may have come while the open was still reading.
     takeEvents();
     m_loaded = true;
-    // A clip without a picture has nothing to draw: the video output would only keep waking.
     if (m_picture.isEmpty())
-        releaseVideoOutput();
+        setPictureWanted(false);
     resizeView();
 }
 
