@@ -100,10 +100,10 @@ void MpvPlayerControl::open(const QString& media)
         throw;
     }
     m_opening = false;
-    // What came after the open's last read of the queue is taken now: the call on its way
-    // may have come while the open was still reading.
-    takeEvents();
     m_loaded = true;
+    // What came after the open's last read of the queue is taken now (a stream that broke off
+    // at once among it): the call on its way may have come while the open was still reading.
+    takeEvents();
     if (m_picture.isEmpty())
         setPictureWanted(false);
     resizeView();
