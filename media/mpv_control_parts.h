@@ -2,6 +2,7 @@
 
 // What the source files of the libmpv control share.
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -13,6 +14,9 @@ namespace kestova::mpvcontrol {
 
 // The engine's messages from this level up go to the log.
 inline constexpr char EngineLogLevel[] = "warn";
+
+// The control's design size on its window, in pixels (675 x 450 twips).
+inline constexpr QSize DesignSize(45, 30);
 
 [[noreturn]] void fail(std::uint32_t number, const QString& description);
 

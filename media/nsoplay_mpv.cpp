@@ -5,7 +5,6 @@
 #include "platform/errors.h"
 #include "media/mpv_audio.h"
 #include "media/mpv_control_parts.h"
-#include "media/mpv_frame_renderer.h"
 #include "media/nsoplay_location.h"
 #include "platform/printable_text.h"
 #include "platform/process_setup.h"
@@ -16,7 +15,6 @@
 
 #include <curl/curl.h>
 #include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <vector>
 
@@ -28,6 +26,18 @@ namespace {
 
 // Reply ids of the observed properties.
 enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
+
+// The two ways of showing pictures, and none.
+enum class VideoPath { None, Software, EngineWindow };
+
+VideoPath videoPath(const MpvControlSettings& settings)
+{
+    if (!settings.video || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return VideoPath::None;
+    if (settings.engineWindow && QGuiApplication::platformName() == QLatin1String("xcb"))
+        return VideoPath::EngineWindow;
+    return VideoPath::Software;
+}
 
 void logEngineMessage(const mpv_event_log_message& message)
 {
@@ -127,21 +137,14 @@ MpvPlayerControl::MpvPlayerControl(const MpvControlSettings& settings)
 
 MpvPlayerControl::~MpvPlayerControl()
 {
-    // The render context goes first: freeing it waits for the engine's video output, and no
-    // callback runs once the callbacks are cleared; the rendering thread stops before it.
-    if (m_render) {
-        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-        m_renderer.reset();
-        mpv_render_context_free(m_render);
-    }
+    // The video output goes before the engine it draws for.
+    m_output.reset();
     if (m_mpv) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         mpv_terminate_destroy(m_mpv);
     }
     // Deleting the receiver drops any queued call still aimed at this control.
     m_receiver.reset();
-    if (m_view)
-        m_view->setOnGoing({});
     delete m_view.data();
 }
 
@@ -151,8 +154,7 @@ void MpvPlayerControl::initialise()
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
-    const bool video
-        = m_settings.video && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const VideoPath video = videoPath(m_settings);
     const QByteArray networkTimeout = QByteArray::number(m_settings.networkTimeout);
     if (m_settings.caFile.isEmpty())
         m_settings.caFile = caFileFromEnvironment();
@@ -180,7 +182,9 @@ void MpvPlayerControl::initialise()
         // knows it: it takes no pointer events, keeps the pointer shown and leaves the screen
         // saver alone.
         { "input-cursor", "no" }, { "cursor-autohide", "no" }, { "stop-screensaver", "no" },
-        { "vo", video ? "libmpv" : "null" } };
+        // Software rendering takes the engine's pictures through its render API; its own X11
+        // output is set up once the view has a window.
+        { "vo", video == VideoPath::Software ? "libmpv" : "null" } };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
     if (mpv_initialize(m_mpv) < 0) {
@@ -194,53 +198,33 @@ void MpvPlayerControl::initialise()
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayerControl::onWakeup, this);
-    if (video)
-        createRenderContext();
+    if (video == VideoPath::Software)
+        m_output = makeSoftwareOutput(m_mpv);
+    else if (video == VideoPath::EngineWindow)
+        m_output = makeEngineWindowOutput(m_mpv);
 }
 
-void MpvPlayerControl::createRenderContext()
-{
-    mpv_render_param params[] = {
-        { MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW) },
-        { MPV_RENDER_PARAM_INVALID, nullptr },
-    };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
-        m_render = nullptr;
-        return;
-    }
-    m_renderer = std::make_unique<MpvFrameRenderer>(m_render, [this] { postFrame(); });
-    m_renderer->setTargetSize(framePixels());
-    mpv_render_context_set_update_callback(m_render, &MpvPlayerControl::onRenderUpdate, this);
-}
-
+// The engine's events are taken on the GUI thread as they come, so the members only read the
+// state they left. One queued call at a time: the engine calls back once for the first event
+// after its queue has been read empty, and a call already on its way reads what comes meanwhile.
+// While a media opens the call also wakes the open's event pump, which reads the queue itself.
 void MpvPlayerControl::onWakeup(void* opaque)
 {
-    // Only noted: the monitor loop reads the queue on every pass, and waking the GUI thread for
-    // each event would only add passes. While a media opens, or while the first frame is
-    // awaited for the trace, the GUI thread is woken, so the event is taken when it comes.
     auto* control = static_cast<MpvPlayerControl*>(opaque);
-    control->m_eventsWaiting = true;
-    if (control->m_opening && !control->m_openWakePosted.exchange(true))
-        QMetaObject::invokeMethod(
-            control->m_receiver.get(), [control] { control->m_openWakePosted = false; },
-            Qt::QueuedConnection);
-    if (control->m_awaitingFirstFrame && !control->m_drainPosted.exchange(true))
+    if (!control->m_takePosted.exchange(true))
         QMetaObject::invokeMethod(
             control->m_receiver.get(),
             [control] {
-                control->m_drainPosted = false;
-                control->drainEvents();
+                control->m_takePosted = false;
+                control->takeEvents();
             },
             Qt::QueuedConnection);
 }
 
-// Asking the engine for events when it has none still costs a wait on it; it tells of new
-// events through the wakeup callback, so the queue is read only after one. The callback comes
-// again for the first event after the queue has been read empty.
-void MpvPlayerControl::drainEvents()
+void MpvPlayerControl::takeEvents()
 {
     // An open in progress reads the queue itself.
-    if (!m_mpv || m_opening || !m_eventsWaiting.exchange(false))
+    if (!m_mpv || m_opening)
         return;
     for (;;) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0);
@@ -264,10 +248,13 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
             m_timePos = value;
         return;
     }
-    case MPV_EVENT_LOG_MESSAGE:
-        logEngineMessage(*static_cast<const mpv_event_log_message*>(event.data));
-        noteShownFrame(event);
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto& message = *static_cast<const mpv_event_log_message*>(event.data);
+        logEngineMessage(message);
+        if (m_output)
+            m_output->noteLogMessage(message);
         return;
+    }
     case MPV_EVENT_PLAYBACK_RESTART:
         m_seekPending = false;
         forgetEndFlag();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/nsoplay.h"
+#include "media/mpv_video_output.h"
 #include "media/nsoplay_view.h"
+#include "platform/nsoplay.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QPointer>
 #include <QSize>
 
@@ -16,12 +16,10 @@
 #include <optional>
 
 struct mpv_handle;
-struct mpv_render_context;
 struct mpv_event;
 
 namespace kestova {
 
-class MpvFrameRenderer;
 class CurlStreamProtocol;
 class TlsTrust;
 struct MediaLocation;
@@ -34,11 +32,12 @@ struct MpvControlSettings {
     double openTimeout = 20;
     // A network connection or read that stalls this long fails.
     double networkTimeout = 15;
-    // Renders pictures for the view; without it (or without a GUI) there is no video output.
+    // Shows pictures in the view; without it (or without a GUI) there is no video output.
     bool video = true;
     // On an X11 display the engine puts its pictures into the view's own X window, as its X11
     // video output does for a window of its own; otherwise, or without it, pictures are
-    // rendered in software and painted by the view.
+    // rendered in software and painted by the view. The control takes one of the two when it
+    // is made.
     bool engineWindow = true;
     // The FtpTls rule and the recorded server keys for ftp:// clips; without it, auto with no
     // key recorded.
@@ -85,8 +84,7 @@ private:
     void setIntent(PlayState intent);
 
     void initialise();
-    void createRenderContext();
-    void drainEvents();
+    void takeEvents();
     void handleEvent(const mpv_event& event);
 
     void open(const QString& media);
@@ -113,43 +111,28 @@ private:
     bool atEnd();
     void forgetEndFlag();
     double currentPosition();
-    double knownLength() const;
 
     QSize shownSize() const;
     void resizeView();
-    void giveViewToEngine();
-    void releaseVideoOutput();
-    void noteShownFrame(const mpv_event& event);
+    void setPictureWanted(bool wanted);
 
-    // Called on the engine's threads; they only note or hand on work.
+    // Called on the engine's threads: it only hands on work.
     static void onWakeup(void* control);
-    static void onRenderUpdate(void* control);
-    void postFrame();
-    void presentFrame();
-    QSize framePixels() const;
 
     MpvControlSettings m_settings;
     QString m_redirectorLocation;
     // Lives as long as the engine's core, which calls it.
     std::unique_ptr<CurlStreamProtocol> m_streams;
     mpv_handle* m_mpv = nullptr;
-    mpv_render_context* m_render = nullptr;
+    // Where the pictures go; none without video.
+    std::unique_ptr<MpvVideoOutput> m_output;
     // Lives in the GUI thread; queued calls from the engine's threads go through it.
     std::unique_ptr<QObject> m_receiver;
-    // Set by the engine's wakeup callback; the event queue may hold something.
-    std::atomic<bool> m_eventsWaiting { true };
-    std::unique_ptr<MpvFrameRenderer> m_renderer;
-    std::atomic<bool> m_framePosted { false };
     QPointer<NSOPlayView> m_view;
-    // The engine draws into the view's window itself.
-    bool m_engineDraws = false;
-    // The engine's log is read until it tells of a clip's first frame shown, for the view's
-    // trace; a read of the queue is then asked of the GUI thread at once, once at a time.
-    std::atomic<bool> m_awaitingFirstFrame { false };
-    std::atomic<bool> m_drainPosted { false };
-    // While a media opens, the event pump runs; the engine's wakeup then wakes it at once.
-    std::atomic<bool> m_opening { false };
-    std::atomic<bool> m_openWakePosted { false };
+    // A call to take the engine's events is on its way to the GUI thread.
+    std::atomic<bool> m_takePosted { false };
+    // While a media opens, the open reads the engine's events itself.
+    bool m_opening = false;
 
     // The open media.
     bool m_loaded = false;

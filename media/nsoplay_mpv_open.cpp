@@ -81,29 +81,31 @@ void MpvPlayerControl::open(const QString& media)
     if (m_opening)
         fail(InvalidValueError,
             QCoreApplication::translate("kestova::Errors", "Another media is being opened."));
-    drainEvents();
+    // What the engine still has to say of the media open until now goes before it is unloaded.
+    takeEvents();
     unload();
     if (media.isEmpty()) {
-        releaseVideoOutput();
+        setPictureWanted(false);
         return;
     }
     // A media opened after an empty one gets its picture back.
-    giveViewToEngine();
+    setPictureWanted(true);
     m_opening = true;
     try {
         loadMedia(media);
     } catch (...) {
         m_opening = false;
         // What the engine said of the failure is in the log too.
-        m_eventsWaiting = true;
-        drainEvents();
+        takeEvents();
         throw;
     }
     m_opening = false;
     m_loaded = true;
-    // A clip without a picture has nothing to draw: the video output would only keep waking.
+    // What came after the open's last read of the queue is taken now (a stream that broke off
+    // at once among it): the call on its way may have come while the open was still reading.
+    takeEvents();
     if (m_picture.isEmpty())
-        releaseVideoOutput();
+        setPictureWanted(false);
     resizeView();
 }
 

@@ -89,7 +89,6 @@ void MpvPlayerControl::holdPosition()
 void MpvPlayerControl::play()
 {
     requireStream();
-    drainEvents();
     setPaused(false);
     setIntent(PlayState::Playing);
     forgetEndFlag();
@@ -98,7 +97,6 @@ void MpvPlayerControl::play()
 void MpvPlayerControl::pause()
 {
     requireStream();
-    drainEvents();
     setPaused(true);
     // The engine's position still creeps on for a moment after a pause (the sound output
     // settling): hold the position at which it was paused.
@@ -113,7 +111,6 @@ void MpvPlayerControl::stop()
 {
     if (!m_loaded)
         return;
-    drainEvents();
     if (!m_ended) {
         setPaused(true);
         seekTo(0);
@@ -156,7 +153,6 @@ void MpvPlayerControl::forgetEndFlag()
 double MpvPlayerControl::position()
 {
     requireMedia();
-    drainEvents();
     return currentPosition();
 }
 
@@ -181,14 +177,13 @@ double MpvPlayerControl::currentPosition()
 PlayState MpvPlayerControl::playState()
 {
     requireMedia();
-    drainEvents();
     // At the end the engine holds the last picture, paused.
     if (m_intent == PlayState::Playing && atEnd())
         return PlayState::Paused;
     return m_intent;
 }
 
-double MpvPlayerControl::knownLength() const
+double MpvPlayerControl::length()
 {
     requireMedia();
     if (!m_duration)
@@ -198,19 +193,12 @@ double MpvPlayerControl::knownLength() const
     return *m_duration;
 }
 
-double MpvPlayerControl::length()
-{
-    drainEvents();
-    return knownLength();
-}
-
 void MpvPlayerControl::setPosition(double seconds)
 {
     requireStream();
     if (!std::isfinite(seconds))
         fail(InvalidValueError,
             QCoreApplication::translate("kestova::Errors", "The position must be a number."));
-    drainEvents();
     seekTo(seconds);
 }
 

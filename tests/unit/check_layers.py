@@ -3,7 +3,8 @@
 
 Reads every `#include "folder/..."` of the tree's C++ files (tests included) and fails, naming the
 file and line, on an include of app/ from outside app/, on an include against the layer order,
-and on any cycle between folders.
+and on any cycle between folders. The build holds to the same order (each folder's library sees
+and links only the folders below it); this check says where an include breaks it.
 
     check_layers.py ROOT        check the tree at ROOT
     check_layers.py --self-test check the checker on small trees of its own
