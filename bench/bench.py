@@ -651,14 +651,19 @@ def curl_config(post_office, remote):
 
 
 class PostOffice:
+    """The test Post Office (pyftpdlib); its log of sessions and commands is kept beside its home,
+    for a benchmark that fails to tell what the server saw."""
+
     def __init__(self, home, user="kestova", password="bench-pw", mailhost="mail", clips=()):
         self.user, self.password, self.mailhost = user, password, mailhost
         self.home = Path(home)
-        self.process = subprocess.Popen(
-            [PYTHON, SOURCE_DIR / "tests/support/post_office.py", "--home", home, "--user", user,
-             "--password", password, "--mailhost", mailhost,
-             *(word for clip in clips for word in ("--clip", clip))],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.log = self.home.with_name(self.home.name + ".log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(
+                [PYTHON, SOURCE_DIR / "tests/support/post_office.py", "--home", home, "--user",
+                 user, "--password", password, "--mailhost", mailhost,
+                 *(word for clip in clips for word in ("--clip", clip))],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log, text=True)
         self.port = int(self.process.stdout.readline().split()[0])
         self.host = f"127.0.0.1 {self.port}"
 
@@ -669,6 +674,13 @@ class PostOffice:
 
     def control_files(self):
         return sorted((self.home / self.mailhost / "kt1").glob("*"))
+
+    def log_lines(self):
+        return self.log.read_text(errors="replace").splitlines()
+
+    def logins(self, since):
+        """The logins in the log after its first `since` lines."""
+        return sum("logged in" in line for line in self.log_lines()[since:])
 
     def stop(self):
         self.process.stdin.close()
@@ -761,6 +773,30 @@ def press_ok_until_end(child, timeout=60):
         time.sleep(0.02)
 
 
+def cpu_so_far(child):
+    """CPU seconds of the process so far, its ended threads and its ended children included, in
+    clock ticks (/proc/PID/stat: utime, stime, cutime, cstime)."""
+    fields = Path(f"/proc/{child.pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return sum(int(value) for value in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+
+
+def road_shown(child, office, logged):
+    """The moment the player window shows; when it does not, what the program and the Post
+    Office did meanwhile."""
+    try:
+        return Players.shown(child)
+    except RuntimeError:
+        ended = (f"it ended with status {child.process.returncode}" if not child.running()
+                 else "it still runs")
+        windows = [f"{xdotool('getwindowname', w).strip()!r} {window_size(w)}"
+                   for w in xdotool("search", "--onlyvisible", "--pid", child.pid).split()]
+        child.kill()
+        server = "\n      ".join(office.log_lines()[logged:][-12:])
+        raise RuntimeError(f"the player window did not appear: {ended}, its windows "
+                           f"{windows or 'none'}; the Post Office's log since its start:\n      "
+                           f"{server}") from None
+
+
 def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.25):
     """The whole road of a message: ours on a message file whose clip streams over FTP from a
     local Post Office, played to its end, Quit, Delete (the dialog's default) and OK, and the
@@ -787,12 +823,20 @@ def message_road_benchmark(players, bench_bin, clip, seconds, count, target=1.25
     def ours():
         subprocess.run(list(map(str, pack_argv)), check=True)
         sent = len(office.control_files())
+        logged = len(office.log_lines())
         child = players.start_ours(message)
-        sleep_until(players.shown(child) + seconds + 2.0)
+        shown = road_shown(child, office, logged)
+        at_shown = cpu_so_far(child)
+        sleep_until(shown + seconds + 2.0)
+        at_quit = cpu_so_far(child)
         click(player_window(child.pid), QUIT_BUTTON)
         press_ok_until_end(child)
         if message.exists() or len(office.control_files()) != sent + 1:
             raise RuntimeError("the message road did not end in Delete at the Post Office")
+        # Where the CPU went: up to the window, the clip, and Quit to the end (the dialog, the
+        # keyring and the batch file with curl), and the logins the server saw.
+        log(f"    ours: to the window {at_shown:.3f}, playing {at_quit - at_shown:.3f}, Quit to "
+            f"the end {child.cpu_total - at_quit:.3f} CPU s; {office.logins(logged)} logins")
         return child.cpu_total
 
     def reference():

@@ -142,10 +142,13 @@ void CurlStream::configure(CURL* handle, bool clear)
     }
 }
 
+// Every transfer of the stream goes through one multi handle, whose cache keeps the logged-in
+// connection of the one before: a seek asks the same session for the rest, with no new login.
 bool CurlStream::startTransfer(std::int64_t offset, bool clear)
 {
     stopTransfer();
-    m_multi.reset(curl_multi_init());
+    if (!m_multi)
+        m_multi.reset(curl_multi_init());
     m_easy.reset(curl_easy_init());
     if (!m_multi || !m_easy)
         return false;
@@ -167,7 +170,6 @@ void CurlStream::stopTransfer()
     if (m_multi && m_easy)
         curl_multi_remove_handle(m_multi.get(), m_easy.get());
     m_easy.reset();
-    m_multi.reset();
 }
 
 void CurlStream::pump()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine's reading of ftp:// clips, through libcurl under the FtpTls rule: a stream
-// protocol of our own registered with the engine. Each seek is a new ranged request.
+// protocol of our own registered with the engine. Each seek is a new ranged request, in the
+// session of the one before when the server keeps it.
 
 #include "platform/tls_trust.h"
 

@@ -46,8 +46,9 @@ script=$1
 transcript=$2
 
 # Byte-wise from here on, and no word is ever a file pattern. Besides curl (through setpriv) the
-# shell starts two awks and one rm and no other program, and takes no value from a subshell but
-# the first awk's: each program or subshell adds a millisecond or so to the user's wait.
+# shell starts two awks and one rm and no other program, and takes no value from a subshell: each
+# program or subshell it waits for adds a millisecond or so to the user's wait, so rm and the
+# awk that writes curl's configuration run beside the rest.
 LC_ALL=C
 export LC_ALL
 set -f
@@ -76,6 +77,7 @@ note() {
 verdict() {
     printf '\n' >>"$transcript"
     [ -n "$1" ] && printf '%s\n' "$1" >>"$transcript"
+    wait
     exit 0
 }
 
@@ -96,12 +98,15 @@ unquote() {
     esac
 }
 
-# The awk program that reads the script once more, byte for byte (the shell's "read" drops zero
-# bytes), from the start, through the descriptor that outlives its name (gawk would take
-# /dev/fd/3 as that descriptor, read to its end already), and fails on a zero byte; otherwise it prints "LOGIN:PASSWORD FOLDERS/NAME", every byte
-# of the values but the unreserved ones percent-encoded, so that no byte of a value means anything
-# to the URL: not a separator, not curl's ";type=", not a glob. (curl is told to leave "." and
-# ".." as they are.) The values come in its environment, the folders each ended by a line feed.
+# The awk program that writes curl's configuration: it reads the script once more, byte for byte
+# (the shell's "read" drops zero bytes), from the start, through the descriptor that outlives its
+# name (gawk would take /dev/fd/3 as that descriptor, read to its end already), and prints the
+# location "ftp://LOGIN:PASSWORD@HOST/FOLDERS/NAME", every byte of the values but the unreserved
+# ones percent-encoded, so that no byte of a value means anything to the URL: not a separator, not
+# curl's ";type=", not a glob. (curl is told to leave "." and ".." as they are.) A script with a
+# zero byte gets a location with no host, which curl refuses (status 3) before any connection,
+# and a note of why. The values come in its environment, the folders each ended by a line feed.
+# It runs beside curl, which takes its configuration once both have started.
 # shellcheck disable=SC2016 # awk's own fields
 location_program='
     BEGIN {
@@ -117,13 +122,16 @@ location_program='
         return out
     }
     END {
-        if (zero)
-            exit 1
+        if (zero) {
+            printf "zorvelftp.bat: the script holds a zero byte\n" >>ENVIRON["transcript"]
+            print "url = \"ftp://\""
+            exit
+        }
         n = split(ENVIRON["folders"], folder, "\n")
         for (i = 1; i < n; i++)
             path = path encoded(folder[i]) "/"
-        printf "%s:%s %s%s\n", encoded(ENVIRON["login"]), encoded(ENVIRON["password"]), path,
-            encoded(ENVIRON["name"])
+        printf "url = \"ftp://%s:%s@%s/%s%s\"\n", encoded(ENVIRON["login"]),
+            encoded(ENVIRON["password"]), ENVIRON["host"], path, encoded(ENVIRON["name"])
     }'
 
 # Copies curl's account to the transcript with the password masked, at most account_limit bytes
@@ -153,21 +161,19 @@ account_program='
     }'
 # mawk fills its whole input buffer before it takes a line, unless it is told to take lines as
 # they come; "command -v" starts no program.
-account_awk='awk'
-command -v mawk >/dev/null && account_awk='mawk -W interactive'
-account() {
-    # shellcheck disable=SC2086 # the words of the awk command
-    $account_awk -v limit="$account_limit" "$account_program"
-}
+account_awk="awk -v limit=$account_limit"
+command -v mawk >/dev/null && account_awk="mawk -W interactive -v limit=$account_limit"
 
 : >>"$transcript" || exit 1
 if [ ! -r "$script" ] || ! exec 3<"$script"; then
     note "cannot read the script $script"
     verdict ''
 fi
-rm -f -- "$script"
+# Beside the shell, which waits for it only as it ends.
+rm -f -- "$script" &
 
-cr=$(printf '\r')
+# A carriage return, literally: "$(printf '\r')" would cost a subshell.
+cr=''
 nl='
 '
 number=0
@@ -249,10 +255,6 @@ done <&3
 # The location names the folder of a delete, and the file of a transfer.
 name=$remote
 [ "$action" != delete ] || name=
-parts=$(name=$name login=$login password=$password folders=$folders \
-    awk "$location_program" /proc/self/fd/3) || refuse_script 'the script holds a zero byte'
-exec 3<&-
-
 if [ -z "$host" ]; then
     note 'the script names no Post Office host'
     verdict ''
@@ -303,7 +305,6 @@ auto)
 *) mode=require tls=--ssl-reqd ;;
 esac
 
-url="ftp://${parts%% *}@$host/${parts#* }"
 transfer='--output'
 # The action's own options, as the positional parameters.
 set --
@@ -329,17 +330,19 @@ die_with_us=
 command -v setpriv >/dev/null && die_with_us='setpriv --pdeathsig KILL'
 
 # One run of curl, its status in status. The location with the login and the password reaches
-# curl on its input, never on a command line; its account goes to the transcript through
-# account, and curl writes its own exit status after it (curl 7.75 and later), and the server's
-# chain, when there was TLS, to the certs file.
+# curl on its input, never on a command line; its account goes to the transcript through the
+# account program, and curl writes its own exit status after it (curl 7.75 and later), and the
+# server's chain, when there was TLS, to the certs file. Only the location program has the script.
 run_curl() {
-    # shellcheck disable=SC2086 # the words of the setpriv command
-    $die_with_us curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps --globoff \
-        --path-as-is --ftp-method multicwd --connect-timeout "$connect" --speed-limit 1024 \
-        --speed-time "$stall" --max-time "$limit" --write-out '%{certs}%{stderr}%{exitcode}\n' \
-        "$@" "$transfer" "$local" 2>&1 >"$certs" <<EOF | account >>"$transcript"
-url = "$url"
-EOF
+    # shellcheck disable=SC2086 # the words of the setpriv and the awk commands
+    name=$name login=$login password=$password folders=$folders host=$host \
+        transcript=$transcript awk "$location_program" /proc/self/fd/3 |
+        $die_with_us curl --disable --config - --verbose --no-progress-meter --proto =ftp,ftps \
+            --globoff --path-as-is --ftp-method multicwd --connect-timeout "$connect" \
+            --speed-limit 1024 --speed-time "$stall" --max-time "$limit" \
+            --write-out '%{certs}%{stderr}%{exitcode}\n' "$@" "$transfer" "$local" \
+            2>&1 >"$certs" 3<&- |
+        $account_awk "$account_program" >>"$transcript" 3<&-
     status=$?
 }
 

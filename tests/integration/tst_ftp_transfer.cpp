@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kestova;
@@ -236,6 +237,11 @@ void TestFtpTransfer::stalledServer()
     t.useRealBatchFile();
     qputenv("KESTOVA_FTP_STALL", "2");
     qputenv("KESTOVA_FTP_LIMIT", "60");
+    writeAll(t.file(QStringLiteral("zorvel.tmp")), "DEL: YES\r\n");
+    // The script with the password is gone while the batch file still waits on the server.
+    bool scriptLeft = true;
+    QTimer::singleShot(
+        1000, [&] { scriptLeft = QFile::exists(t.file(QStringLiteral("Zorvel.s"))); });
     QElapsedTimer clock;
     clock.start();
     const bool ok = SendReported(
@@ -244,6 +250,7 @@ void TestFtpTransfer::stalledServer()
     qunsetenv("KESTOVA_FTP_STALL");
     qunsetenv("KESTOVA_FTP_LIMIT");
     QVERIFY(!ok);
+    QVERIFY(!scriptLeft);
     QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     QCOMPARE(t.dialogs->messages.value(0).text,
         FtpErrorMessage(FtpNotAvailable, t.file(QStringLiteral("Zorvel.r"))));

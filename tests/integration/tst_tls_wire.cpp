@@ -10,6 +10,7 @@
 #include "tests/support/clips.h"
 #include "tests/support/player_control_support.h"
 #include "tests/support/post_office_support.h"
+#include "tests/support/pump.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +67,15 @@ public:
         }
         return false;
     }
+    // The logins that crossed in clear.
+    int clearLogins() const
+    {
+        int count = 0;
+        for (const QByteArray& line : readAll(m_log).split('\n'))
+            count += QJsonDocument::fromJson(line).array().at(0).toString().startsWith(
+                QLatin1String("USER "));
+        return count;
+    }
 
 private:
     QString m_log;
@@ -82,6 +92,7 @@ private Q_SLOTS:
     void wire_data();
     void wire();
     void certificateOfTheChain();
+    void seeksKeepTheLogin();
 
 private:
     QString certificate(const QString& name) const { return m_certificates.filePath(name); }
@@ -218,4 +229,31 @@ void TestTlsWire::certificateOfTheChain()
 }
 
 QTEST_MAIN(TestTlsWire)
+// Seeks forward and back in a clip streamed in clear ask the session of the clip's open for the
+// rest: the open is the one login, as the engine's own reading has it.
+void TestTlsWire::seeksKeepTheLogin()
+{
+    const QTemporaryDir logs;
+    TestPostOffice::Options options = TestPostOffice::ServerUser(QStringLiteral("vsftpd"));
+    options.clips = { m_clips->video() + QStringLiteral("=clip.asf") };
+    TestPostOffice office(options);
+    REQUIRE_SERVER(office);
+    const WireTap tap(office.port(), logs.filePath(QStringLiteral("wire.log")));
+    QVERIFY(tap.port() != 0);
+    PostOfficeRun t;
+    t.registry->values[settings::FtpTls] = QStringLiteral("off");
+    const auto control = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
+    const QString location = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/mailhost/clip.asf")
+                                 .arg(options.user, options.password)
+                                 .arg(tap.port());
+    QCOMPARE(openError(*control, location), 0u);
+    control->setPosition(3.0);
+    control->play();
+    QVERIFY(pumpUntil([&] { return control->position() > 3.2; }, 5000));
+    control->setPosition(0.5);
+    QVERIFY(
+        pumpUntil([&] { return control->position() > 0.7 && control->position() < 3.0; }, 5000));
+    QCOMPARE(tap.clearLogins(), 1);
+}
+
 #include "tst_tls_wire.moc"
