@@ -151,8 +151,10 @@ void MpvPlayerControl::initialise()
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
-    const bool video
-        = m_settings.video && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    m_video = m_settings.video && qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    // Where the engine draws into the view's window, software rendering is never set up: it
+    // costs as much as the engine's own start.
+    const bool software = m_video && !engineCanDraw();
     const QByteArray networkTimeout = QByteArray::number(m_settings.networkTimeout);
     if (m_settings.caFile.isEmpty())
         m_settings.caFile = caFileFromEnvironment();
@@ -180,7 +182,7 @@ void MpvPlayerControl::initialise()
         // knows it: it takes no pointer events, keeps the pointer shown and leaves the screen
         // saver alone.
         { "input-cursor", "no" }, { "cursor-autohide", "no" }, { "stop-screensaver", "no" },
-        { "vo", video ? "libmpv" : "null" } };
+        { "vo", software ? "libmpv" : "null" } };
     for (const auto& [name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
     if (mpv_initialize(m_mpv) < 0) {
@@ -194,7 +196,7 @@ void MpvPlayerControl::initialise()
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayerControl::onWakeup, this);
-    if (video)
+    if (software)
         createRenderContext();
 }
 

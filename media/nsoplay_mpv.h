@@ -117,6 +117,7 @@ private:
 
     QSize shownSize() const;
     void resizeView();
+    bool engineCanDraw() const;
     void giveViewToEngine();
     void releaseVideoOutput();
     void noteShownFrame(const mpv_event& event);
@@ -141,7 +142,8 @@ private:
     std::unique_ptr<MpvFrameRenderer> m_renderer;
     std::atomic<bool> m_framePosted { false };
     QPointer<NSOPlayView> m_view;
-    // The engine draws into the view's window itself.
+    // Pictures are shown at all; the engine draws into the view's window itself.
+    bool m_video = false;
     bool m_engineDraws = false;
     // The engine's log is read until it tells of a clip's first frame shown, for the view's
     // trace; a read of the queue is then asked of the GUI thread at once, once at a time.

@@ -90,18 +90,27 @@ void MpvPlayerControl::attachView(QWidget* host)
 // which puts the frame into the window from its video thread. So on X11 the view gets a window
 // of its own, and the engine draws into that (into a window inside it that follows its size).
 // Every other display keeps the software path.
+bool MpvPlayerControl::engineCanDraw() const
+{
+    return m_settings.engineWindow && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 void MpvPlayerControl::giveViewToEngine()
 {
-    if (m_engineDraws || !m_view || !m_render || !m_settings.engineWindow
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (m_engineDraws || !m_view || !m_video || !engineCanDraw())
         return;
     m_view->setAttribute(Qt::WA_NativeWindow);
     const QByteArray window = QByteArray::number(quint64(m_view->winId()));
     // The video output is set up at once, not when the first clip opens: it takes a while.
     if (mpv_set_property_string(m_mpv, "wid", window.constData()) < 0
         || mpv_set_property_string(m_mpv, "vo", "x11") < 0
-        || mpv_set_property_string(m_mpv, "force-window", "yes") < 0)
+        || mpv_set_property_string(m_mpv, "force-window", "yes") < 0) {
+        // Rendered in software after all.
+        if (!m_render)
+            createRenderContext();
+        mpv_set_property_string(m_mpv, "vo", "libmpv");
         return;
+    }
     m_engineDraws = true;
     // A window that goes while the engine draws into it would take the engine's video output
     // down with it: the engine lets go of it first, and plays on without a picture.
