@@ -2,8 +2,7 @@
 // starts QApplication, shows one window of the player window's size, waits until it has been
 // painted and ends. The benchmark counts its CPU time as the part of ours that no change to
 // the player can remove. With --stay it stays once painted, until it is ended, so that the
-// benchmark can read its memory; with --text the window shows one line of text as well (the
-// font set-up that any text costs). With --steady it repaints what the player repaints while
+// benchmark can read its memory. With --steady it repaints what the player repaints while
 // a clip without a picture plays, until it is ended: a running time in the player's font at
 // every half second of position, a slider at every whole second, a second small window whose
 // picture changes twice a second, and an idle quarter-second tick.
@@ -144,8 +143,6 @@ int main(int argc, char** argv)
     PaintedWindow window(mode == "--stay");
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setFixedSize(91, 195);
-    if (mode == "--text")
-        textLine(&window, QStringLiteral("Loading..."));
     window.show();
     return application.exec();
 }
