@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kestova {
 
 // Whether playing a sound waits for its end.
@@ -14,6 +16,13 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void sndPlaySound(const QString& path, SoundFlags flags) = 0;
+    // A synchronous sound during which the caller's thread does `meanwhile`: it returns when
+    // both have ended. A player that cannot play and work at once plays first.
+    virtual void sndPlaySoundDuring(const QString& path, const std::function<void()>& meanwhile)
+    {
+        sndPlaySound(path, SND_SYNC);
+        meanwhile();
+    }
 };
 
 } // namespace kestova

@@ -141,20 +141,35 @@ void play(SoundFile& sound, const std::stop_token& stop)
 
 } // namespace
 
-void SystemSoundPlayer::sndPlaySound(const QString& path, SoundFlags flags)
+// False for a sound that cannot be read, which is silence and leaves the one that plays alone.
+bool SystemSoundPlayer::start(const QString& path)
 {
     // Only a plain file: opening a named pipe would wait for a writer.
     if (!QFileInfo(path).isFile())
-        return;
+        return false;
     std::optional<SoundFile> sound = SoundFile::open(path);
     if (!sound)
-        return;
+        return false;
     // A new sound stops the one that plays.
     m_playing = {};
     m_playing = std::jthread([sound = std::move(*sound)](const std::stop_token& stop) mutable {
         play(sound, stop);
     });
-    if (flags == SND_SYNC)
+    return true;
+}
+
+void SystemSoundPlayer::sndPlaySound(const QString& path, SoundFlags flags)
+{
+    if (start(path) && flags == SND_SYNC)
+        m_playing.join();
+}
+
+void SystemSoundPlayer::sndPlaySoundDuring(
+    const QString& path, const std::function<void()>& meanwhile)
+{
+    const bool playing = start(path);
+    meanwhile();
+    if (playing)
         m_playing.join();
 }
 

@@ -18,8 +18,11 @@ public:
     SystemSoundPlayer& operator=(const SystemSoundPlayer&) = delete;
 
     void sndPlaySound(const QString& path, SoundFlags flags) override;
+    void sndPlaySoundDuring(const QString& path, const std::function<void()>& meanwhile) override;
 
 private:
+    bool start(const QString& path);
+
     std::jthread m_playing;
 };
 

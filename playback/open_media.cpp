@@ -55,17 +55,51 @@ bool hasPicture(NSOPlay& control)
     return height != 0 || width != 0;
 }
 
+QString redirectorLocation(const Run& run)
+{
+    return run.mailIndex.ASR ? fromCodePage(recordValue(run.gMailRecords, run.mailIndex.ASR))
+                             : QString();
+}
+
+// Whether the early open was of the media that is to be opened now, as it is to be opened.
+bool openedEarly(const Run& run, const EarlyOpen& early)
+{
+    return !early.media.isEmpty() && early.media == run.gMediaPath
+        && redirectorLocation(run).isEmpty();
+}
+
 } // namespace
+
+EarlyOpen OpenEarly(Run& run, const QString& media)
+{
+    EarlyOpen early { media, {} };
+    try {
+        NSOPlay& control = run.oNSP();
+        control.setRedirectorLocation(QString());
+        control.setMedia(media);
+    } catch (const std::exception&) {
+        early.failure = std::current_exception();
+    }
+    return early;
+}
 
 bool OpenMedia(Run& run)
 {
+    return OpenMedia(run, EarlyOpen {});
+}
+
+bool OpenMedia(Run& run, const EarlyOpen& early)
+{
     try {
         NSOPlay& control = run.oNSP();
-        // The redirector file leaves the location's password out; the control has it from here.
-        control.setRedirectorLocation(run.mailIndex.ASR
-                ? fromCodePage(recordValue(run.gMailRecords, run.mailIndex.ASR))
-                : QString());
-        control.setMedia(run.gMediaPath);
+        if (!openedEarly(run, early)) {
+            // The redirector file leaves the location's password out; the control has it from
+            // here.
+            control.setRedirectorLocation(redirectorLocation(run));
+            control.setMedia(run.gMediaPath);
+        } else if (early.failure) {
+            std::rethrow_exception(early.failure);
+        }
         // Read for their failures alone: a media that did not really open fails one of them.
         control.trackCount();
         control.length();

@@ -2,14 +2,28 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace kestova {
 
 class Run;
+
+// A media handed to the player control before its turn (while the start sound plays), and the
+// failure of that open, which waits for OpenMedia to report it.
+struct EarlyOpen {
+    QString media; // empty when nothing was opened early
+    std::exception_ptr failure;
+};
+
+// Hands `media` to the player control at once; a failure is kept, not reported.
+EarlyOpen OpenEarly(Run& run, const QString& media);
 
 // Hands gMediaPath to the player control and sizes the video window to its picture. True when
 // the control accepted the media, with or without a picture; false after the failure has been
 // reported to the user. Sets gMediaOpened and gHasVideo.
 bool OpenMedia(Run& run);
+// The same, taking the outcome of an early open of gMediaPath instead of opening it again.
+bool OpenMedia(Run& run, const EarlyOpen& early);
 
 // The two reports of a media that cannot be opened.
 QString DeletedMessageText();

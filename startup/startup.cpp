@@ -83,11 +83,22 @@ namespace {
         ShutDown(run);
     }
 
+    // A clip that the command line names is opened while the start sound plays, so that it
+    // plays soon after; what the open says waits for its turn. A message file is read at its own
+    // step, after the sound.
+    EarlyOpen openDuringSound(Run& run, const QString& commandLine)
+    {
+        if (Exist(commandLine) == 0 || KindOf(commandLine) != InputKind::Stream)
+            return {};
+        return OpenEarly(run, commandLine);
+    }
+
     // Loads the windows, plays the start sound and settles which file to open. Nothing is open
     // yet that a failure could leave half done, so any failure ends the run with the last-resort
     // report.
-    void prepare(Run& run, const QString& commandLine)
+    EarlyOpen prepare(Run& run, const QString& commandLine)
     {
+        EarlyOpen early;
         try {
             frmRes(run);
             run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
@@ -96,10 +107,11 @@ namespace {
             // Loaded now, the video window lets the engine set up its video output while the
             // start sound plays.
             frmEventLoop(run);
-            run.sound().sndPlaySound(run.gDoneSound, SND_SYNC);
+            run.sound().sndPlaySoundDuring(
+                run.gDoneSound, [&] { early = openDuringSound(run, commandLine); });
             if (Exist(commandLine) != 0) {
                 run.gMediaPath = commandLine;
-                return;
+                return early;
             }
             if (!commandLine.isEmpty())
                 logMissingFile(commandLine);
@@ -109,6 +121,7 @@ namespace {
         run.gMediaPath = ChooseMailFile(run);
         if (run.gMediaPath.isEmpty())
             ShutDown(run);
+        return early;
     }
 
     // A failing step is skipped while start-up still catches failures; once the redirector file
@@ -132,16 +145,16 @@ namespace {
         }
     }
 
-    bool openMedia(Run& run)
+    bool openMedia(Run& run, const EarlyOpen& early)
     {
         bool opened = false;
-        step(run, [&] { opened = OpenMedia(run); });
+        step(run, [&] { opened = OpenMedia(run, early); });
         return opened;
     }
 
     // Opens what the command line or the Open dialog named and plays it; every path ends the
     // program.
-    [[noreturn]] void openAndPlay(Run& run)
+    [[noreturn]] void openAndPlay(Run& run, const EarlyOpen& early)
     {
         run.gIsMail = false;
         switch (KindOf(run.gMediaPath)) {
@@ -167,7 +180,7 @@ namespace {
             break;
         }
         step(run, [&] { ShowVideoWindow(run); });
-        if (!openMedia(run)) {
+        if (!openMedia(run, early)) {
             run.endsOnError = true;
             step(run, [&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
@@ -213,9 +226,9 @@ void StartUp(Run& run, const QString& commandLine)
     if (another)
         run.endProgram(0);
     removeLeftWorkingFiles(run);
-    prepare(run, commandLine);
+    const EarlyOpen early = prepare(run, commandLine);
     try {
-        openAndPlay(run);
+        openAndPlay(run, early);
     } catch (const std::exception& failure) {
         endAfterUncaughtFailure(run, failure);
     }

@@ -195,12 +195,15 @@ void FrmZorvel::buildButtons()
         button->setToolTip(tr(ButtonTips[i]));
         setTwGeometry(button, layout.left, layout.top, layout.width, ButtonHeight);
         const QString name = QStringLiteral("gp%1_").arg(i);
-        button->setPictures(
-            artwork(name + QStringLiteral("up"), QSize(layout.releasedWidth, PictureHeight)),
-            artwork(name + QStringLiteral("down"), QSize(layout.pressedWidth, PictureHeight)),
-            i == buttonIndex(PlayerCommand::SizeMenu)
-                ? artwork(name + QStringLiteral("off"), QSize(layout.releasedWidth, PictureHeight))
-                : QPixmap());
+        const auto picture = [name](const char* face, int width) {
+            return [name, face, width] {
+                return artwork(name + QLatin1String(face), QSize(width, PictureHeight));
+            };
+        };
+        button->setPictures(picture("up", layout.releasedWidth)(),
+            picture("down", layout.pressedWidth),
+            i == buttonIndex(PlayerCommand::SizeMenu) ? picture("off", layout.releasedWidth)
+                                                      : PictureButton::PictureSource());
         connect(button, &PictureButton::mouseUp, this,
             [this, i](double x, double y) { gpMouseUp(i, x, y); });
         m_gp << button;

@@ -1,6 +1,6 @@
 // Sounds as the program plays them: a synchronous sound returns when it has finished, an
-// asynchronous one at once, a new sound stops the one that plays, and a missing file, or one
-// that cannot be decoded, is silent. Compressed WAVE files are decoded as they play and are timed
+// asynchronous one at once, the caller can work while a synchronous one plays, a new sound stops
+// the one that plays, and a missing file, or one that cannot be decoded, is silent. Compressed WAVE files are decoded as they play and are timed
 // the same as plain ones. The machine may have no sound device at all.
 #include "platform/sound_system.h"
 #include "tests/support/sounds.h"
@@ -21,6 +21,7 @@ private Q_SLOTS:
     void asyncAndSilentReturnAtOnce_data();
     void asyncAndSilentReturnAtOnce();
     void aNewSoundStopsThePlayingOne();
+    void workDuringASyncSound();
 
 private:
     QString coded(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -100,6 +101,25 @@ void TestSound::aNewSoundStopsThePlayingOne()
     timer.start();
     player.sndPlaySound(programSound(QStringLiteral("ding.wav")), SND_ASYNC);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// The caller's work starts as the sound does, and the call still lasts the whole sound; a sound
+// that cannot be played leaves only the work.
+void TestSound::workDuringASyncSound()
+{
+    SystemSoundPlayer player;
+    QElapsedTimer timer;
+    qint64 started = -1;
+    timer.start();
+    player.sndPlaySoundDuring(
+        programSound(QStringLiteral("Exit.wav")), [&] { started = timer.elapsed(); });
+    QVERIFY2(started >= 0 && started < 200, qPrintable(QString::number(started)));
+    QVERIFY2(timer.elapsed() >= 340, qPrintable(QString::number(timer.elapsed())));
+    bool worked = false;
+    timer.restart();
+    player.sndPlaySoundDuring(coded("mp2.wav"), [&] { worked = true; });
+    QVERIFY(worked);
+    QVERIFY2(timer.elapsed() < 250, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestSound)

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
+#include "playback/open_media.h"
 #include "startup/startup.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_splash.h"
@@ -55,6 +56,28 @@ public:
     }
 };
 
+// Plays "during" as the system's player does: the work runs inside the sound, whose start and
+// end it notes among the messages shown.
+class OverlappingSound final : public SoundPlayer {
+public:
+    explicit OverlappingSound(test::ScriptedDialogs& dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
+    void sndPlaySound(const QString& path, SoundFlags) override { played << path; }
+    void sndPlaySoundDuring(const QString& path, const std::function<void()>& meanwhile) override
+    {
+        played << path;
+        meanwhile();
+        shownDuringSound = m_dialogs.messages.size();
+    }
+    QStringList played;
+    qsizetype shownDuringSound = -1;
+
+private:
+    test::ScriptedDialogs& m_dialogs;
+};
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -69,6 +92,8 @@ private Q_SLOTS:
     void corruptMessage_data();
     void corruptMessage();
     void refusedMediaEndsWithoutDialog();
+    void clipOpenedDuringStartSound_data();
+    void clipOpenedDuringStartSound();
     void secondInstanceEndsSilently();
     void leftWorkingFilesAreRemoved_data();
     void leftWorkingFilesAreRemoved();
@@ -207,6 +232,39 @@ void TestStartup::refusedMediaEndsWithoutDialog()
     QVERIFY(!run->windows().isLoaded<FrmSplash>());
     QCOMPARE(run->gMailPath, message);
     QCOMPARE(strayFiles(run, { QStringLiteral("m.ktw") }), QStringList { QStringLiteral("zorvel.asr") });
+}
+
+// A clip named on the command line opens while the start sound plays, once; a failure of that
+// open is told after the sound, as any open failure is.
+void TestStartup::clipOpenedDuringStartSound_data()
+{
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("opens") << false;
+    QTest::newRow("missing at the control") << true;
+}
+
+void TestStartup::clipOpenedDuringStartSound()
+{
+    QFETCH(bool, missing);
+    test::TestRun run;
+    auto sound = std::make_unique<OverlappingSound>(*run.dialogs);
+    OverlappingSound& played = *sound;
+    run->services().sound = std::move(sound);
+    const QString clip = path(run, QStringLiteral("clip.asf"));
+    writeFile(clip, "not read by the scripted control");
+    if (missing)
+        run.control->missing << clip;
+    // PlayFrom then returns at once, and start-up ends as Quit ends it.
+    run->monitorRunning = true;
+    QCOMPARE(startUp(run, clip), missing ? 1 : 0);
+    QCOMPARE(run.control->sets.count({ dispid::Media, QVariant(clip) }), 1);
+    QCOMPARE(played.shownDuringSound, 0);
+    QCOMPARE(run->gMediaOpened, !missing);
+    QCOMPARE(run.dialogs->messages.size(), missing ? 1 : 0);
+    if (missing)
+        QCOMPARE(run.dialogs->messages.constFirst().text, OpenFailureText());
+    QCOMPARE(played.played.first(), path(run, QStringLiteral("Exit.wav")));
+    QCOMPARE(played.played.contains(path(run, QStringLiteral("ding.wav"))), missing);
 }
 
 void TestStartup::secondInstanceEndsSilently()

@@ -55,12 +55,29 @@ PictureButton::PictureButton(const QString& name, QWidget* parent)
 }
 
 void PictureButton::setPictures(
-    const QPixmap& released, const QPixmap& pressed, const QPixmap& disabled)
+    const QPixmap& released, PictureSource pressed, PictureSource disabled)
 {
     m_released = released;
-    m_pressed = pressed;
-    m_disabled = disabled.isNull() ? released : disabled;
+    m_pressed = QPixmap();
+    m_disabled = QPixmap();
+    m_pressedSource = std::move(pressed);
+    m_disabledSource = std::move(disabled);
     update();
+}
+
+const QPixmap& PictureButton::shownPicture()
+{
+    if (!isEnabled() && m_disabledSource) {
+        if (m_disabled.isNull())
+            m_disabled = m_disabledSource();
+        return m_disabled;
+    }
+    if (isEnabled() && m_value && m_pressedSource) {
+        if (m_pressed.isNull())
+            m_pressed = m_pressedSource();
+        return m_pressed;
+    }
+    return m_released;
 }
 
 void PictureButton::setValue(bool pressed)
@@ -88,7 +105,7 @@ void PictureButton::press()
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
-    const QPixmap& picture = !isEnabled() ? m_disabled : m_value ? m_pressed : m_released;
+    const QPixmap& picture = shownPicture();
     // Pictures carry their device pixel ratio: the corner is placed in logical pixels.
     const QSize size = picture.deviceIndependentSize().toSize();
     QPainter painter(this);

@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 namespace kestova {
 
 // A momentary picture button: its released picture, its pressed picture while its value is
@@ -15,8 +17,11 @@ class PictureButton : public QWidget {
 public:
     PictureButton(const QString& name, QWidget* parent);
 
+    // Draws a picture when it is first shown: most buttons are never pressed in a run.
+    using PictureSource = std::function<QPixmap()>;
+    // Without a disabled picture, a disabled button shows its released one.
     void setPictures(
-        const QPixmap& released, const QPixmap& pressed, const QPixmap& disabled = QPixmap());
+        const QPixmap& released, PictureSource pressed, PictureSource disabled = {});
 
     bool value() const { return m_value; }
     void setValue(bool pressed);
@@ -36,9 +41,13 @@ protected:
 
 private:
     bool m_value = false;
+    const QPixmap& shownPicture();
+
     QPixmap m_released;
     QPixmap m_pressed;
     QPixmap m_disabled;
+    PictureSource m_pressedSource;
+    PictureSource m_disabledSource;
 };
 
 } // namespace kestova
