@@ -19,7 +19,7 @@ void select(RegistryObject& registry, const QString& name)
 
 QString record(const Run& run, std::int16_t position)
 {
-    return fromCodePage(recordValue(run.gMailRecords, position));
+    return fromCodePage(recordValue(run.message.gMailRecords, position));
 }
 
 QString readValue(RegistryObject& registry, const QString& name)
@@ -73,8 +73,8 @@ void StoredTlsTrust::recordKey(const QString& server, const QString& key)
 
 std::optional<FtpConfig> MessageFtpConfig(const Run& run)
 {
-    const MailIndex& index = run.mailIndex;
-    if (!carriesAccessRecords(run.gMailRecords, index))
+    const MailIndex& index = run.message.mailIndex;
+    if (!carriesAccessRecords(run.message.gMailRecords, index))
         return std::nullopt;
     FtpConfig config;
     config.Host = record(run, index.HOSTNAME);

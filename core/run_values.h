@@ -1,6 +1,7 @@
 #pragma once
 
-#include "mail/mail_file.h"
+#include "core/media_state.h"
+#include "core/message.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,16 +21,10 @@ public:
     // it belongs to the user and no one else may write there, else into the per-user data folder.
     explicit RunValues(const QString& programDir);
 
-    MailRecordTable gMailRecords;
-    MailIndex mailIndex;
-    QString gMediaPath;
-    QString gMailPath;
+    Message message;
+    MediaState media;
     QString gErrorSound;
     QString gDoneSound;
-    bool gIsMail = false;
-    bool gMediaOpened = false;
-    bool gHasVideo = false;
-    bool gIsStream = false;
     bool gBannerMode = false;
     bool monitorRunning = false;
     // Set when an error message has been shown on the way to the end: the program then ends

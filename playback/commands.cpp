@@ -89,7 +89,7 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
     skipFailure([&] { run.oNSP().setPosition(seconds); });
     skipFailure([&] { run.oNSP().play(); });
     skipFailure([] { doEvents(); });
-    if (!run.gHasVideo) {
+    if (!run.media.gHasVideo) {
         skipFailure([&] { frmAudioStream(run).show(); });
         skipFailure([&] { frmAudioStream(run).setTimer1Enabled(true); });
     }
@@ -104,7 +104,7 @@ void PausePlayback(Run& run)
 {
     run.oNSP().pause();
     run.playerView().showPlaying(false);
-    if (!run.gHasVideo)
+    if (!run.media.gHasVideo)
         frmAudioStream(run).setTimer1Enabled(false);
 }
 

@@ -58,7 +58,7 @@ void showStatusWord(Run& run, const QString& word)
 // The loudspeaker runs only while a clip without a picture plays.
 void keepLoudspeaker(Run& run, bool running)
 {
-    if (!run.gHasVideo)
+    if (!run.media.gHasVideo)
         skipFailure([&] { frmAudioStream(run).setTimer1Enabled(running); });
 }
 
@@ -69,7 +69,7 @@ void showPlaying(Run& run, const MonitorValues& values)
         showStatusWord(run, QCoreApplication::translate("kestova::Monitor", "Playing"));
     else
         showStatusWord(run,
-            run.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
+            run.media.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
                           : QCoreApplication::translate("kestova::Monitor", "Loading"));
 }
 

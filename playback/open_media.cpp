@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/run.h"
 #include "core/texts.h"
+#include "mail/input_kind.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -42,7 +43,7 @@ namespace {
 void reportOpenFailure(Run& run, const std::exception& failure)
 {
     const auto* platform = dynamic_cast<const PlatformError*>(&failure);
-    if (platform && platform->number() == MediaNotFoundError && run.gIsMail)
+    if (platform && platform->number() == MediaNotFoundError && run.message.gIsMail)
         run.errors().show(DeletedMessageText(), MB_INFORMATION, DeletedMessageTitle());
     else
         run.errors().show(OpenFailureText(), MB_INFORMATION, ProgramTitle());
@@ -57,29 +58,36 @@ bool hasPicture(NSOPlay& control)
 
 } // namespace
 
+bool IsStreamMedia(const QString& path)
+{
+    const QString last = LastThreeUpper(path);
+    return last == QLatin1String("ASF") || last == QLatin1String("ASR");
+}
+
 bool OpenMedia(Run& run)
 {
+    run.media.gIsStream = IsStreamMedia(run.media.gMediaPath);
     try {
         NSOPlay& control = run.oNSP();
         // The redirector file leaves the location's password out; the control has it from here.
-        control.setRedirectorLocation(run.mailIndex.ASR
-                ? fromCodePage(recordValue(run.gMailRecords, run.mailIndex.ASR))
+        control.setRedirectorLocation(run.message.mailIndex.ASR
+                ? fromCodePage(recordValue(run.message.gMailRecords, run.message.mailIndex.ASR))
                 : QString());
-        control.setMedia(run.gMediaPath);
+        control.setMedia(run.media.gMediaPath);
         // Read for their failures alone: a media that did not really open fails one of them.
         control.trackCount();
         control.length();
         control.mediaTitle();
-        run.gMediaOpened = true;
+        run.media.gMediaOpened = true;
     } catch (const std::exception& failure) {
         reportOpenFailure(run, failure);
-        run.gMediaOpened = false;
+        run.media.gMediaOpened = false;
         return false;
     }
     try {
         NSOPlay& control = run.oNSP();
         if (!hasPicture(control)) {
-            run.gHasVideo = false;
+            run.media.gHasVideo = false;
             return true;
         }
         FrmEventLoop& window = frmEventLoop(run);
@@ -87,10 +95,10 @@ bool OpenMedia(Run& run)
         setTwWidth(&window, control.width());
         CenterForm(&window);
     } catch (const std::exception&) {
-        run.gHasVideo = false;
+        run.media.gHasVideo = false;
         return true;
     }
-    run.gHasVideo = true;
+    run.media.gHasVideo = true;
     return true;
 }
 

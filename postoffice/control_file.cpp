@@ -16,7 +16,7 @@ QString ControlFilePath(const Run& run)
 void WriteControlFile(Run& run, bool deleteClip)
 {
     createPrivateFile(
-        ControlFilePath(run), ControlFileText(run.gMailRecords, run.mailIndex, deleteClip));
+        ControlFilePath(run), ControlFileText(run.message.gMailRecords, run.message.mailIndex, deleteClip));
 }
 
 QString MakeRemoteName(Run& run)

@@ -153,11 +153,11 @@ void FrmASFdelete::load()
     m_fraFTPHost->txtFTPMailHost()->setEnabled(false);
     m_selectedOption = Delete;
     m_optSelect[Delete]->setChecked(true);
-    const MailIndex& index = m_run.mailIndex;
+    const MailIndex& index = m_run.message.mailIndex;
     m_optSelect[Download]->setVisible(
-        index.CANDOWNLOAD && recordValue(m_run.gMailRecords, index.CANDOWNLOAD) == "True");
+        index.CANDOWNLOAD && recordValue(m_run.message.gMailRecords, index.CANDOWNLOAD) == "True");
     m_optSelect[Save]->setText(SaveCaption(index.DAYSTOKEEP
-            ? fromCodePage(recordValue(m_run.gMailRecords, index.DAYSTOKEEP))
+            ? fromCodePage(recordValue(m_run.message.gMailRecords, index.DAYSTOKEEP))
             : QStringLiteral("3")));
 }
 
@@ -287,7 +287,7 @@ void FrmASFdelete::sendControlFile(
 
 void FrmASFdelete::deleteMail()
 {
-    QFile::remove(m_run.gMailPath);
+    QFile::remove(m_run.message.gMailPath);
     QFile::remove(ControlFilePath(m_run));
     sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), tr(TwoSpaceTitle));
 }
@@ -301,7 +301,7 @@ void FrmASFdelete::saveMail()
 bool FrmASFdelete::downloadThenDelete()
 {
     const QString clip
-        = fromCodePage(AfterLastSlash(recordValue(m_run.gMailRecords, m_run.mailIndex.ASR)));
+        = fromCodePage(AfterLastSlash(recordValue(m_run.message.gMailRecords, m_run.message.mailIndex.ASR)));
     const std::optional<QString> target = askTarget(proposedName(clip));
     if (!target)
         return false;
@@ -314,7 +314,7 @@ bool FrmASFdelete::downloadThenDelete()
         return true;
     }
     doEvents();
-    removeOrFail(m_run.gMailPath);
+    removeOrFail(m_run.message.gMailPath);
     sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), ProgramTitle());
     removeOrFail(ControlFilePath(m_run));
     return true;

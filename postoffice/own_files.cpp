@@ -43,8 +43,8 @@ QStringList ProgramOwnFiles(const Run& run)
     } catch (const std::exception&) {
         // Without a working folder there are no working files to guard.
     }
-    if (!run.gMailPath.isEmpty())
-        files << run.gMailPath;
+    if (!run.message.gMailPath.isEmpty())
+        files << run.message.gMailPath;
     return files;
 }
 

@@ -52,7 +52,7 @@ void ShutDown(Run& run)
     skipFailure([&] { HideVideoWindow(run); });
     skipFailure([&] { unloadPlayerWindow(run); });
     skipFailure([&] {
-        if (run.gMediaOpened && run.gIsMail)
+        if (run.media.gMediaOpened && run.message.gIsMail)
             frmASFdelete(run).exec();
     });
     run.endProgram(run.endsOnError ? 1 : 0);
@@ -98,7 +98,7 @@ namespace {
             frmEventLoop(run);
             run.sound().sndPlaySound(run.gDoneSound, SND_SYNC);
             if (Exist(commandLine) != 0) {
-                run.gMediaPath = commandLine;
+                run.media.gMediaPath = commandLine;
                 return;
             }
             if (!commandLine.isEmpty())
@@ -106,8 +106,8 @@ namespace {
         } catch (const std::exception& failure) {
             reportAndShutDown(run, failure);
         }
-        run.gMediaPath = ChooseMailFile(run);
-        if (run.gMediaPath.isEmpty())
+        run.media.gMediaPath = ChooseMailFile(run);
+        if (run.media.gMediaPath.isEmpty())
             ShutDown(run);
     }
 
@@ -126,7 +126,7 @@ namespace {
     bool readMessage(Run& run)
     {
         try {
-            return ReadMailFile(run.gMediaPath, run.gMailRecords);
+            return ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
         } catch (const std::exception&) {
             return false;
         }
@@ -143,8 +143,8 @@ namespace {
     // program.
     [[noreturn]] void openAndPlay(Run& run)
     {
-        run.gIsMail = false;
-        switch (KindOf(run.gMediaPath)) {
+        run.message.gIsMail = false;
+        switch (KindOf(run.media.gMediaPath)) {
         case InputKind::Unsupported:
             run.endsOnError = true;
             step(run, [&] {
@@ -159,8 +159,8 @@ namespace {
                 });
                 ShutDown(run);
             }
-            run.gIsMail = true;
-            run.mailIndex = {};
+            run.message.gIsMail = true;
+            run.message.mailIndex = {};
             step(run, [&] { IndexMailRecords(run); });
             break;
         case InputKind::Stream:

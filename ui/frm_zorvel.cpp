@@ -2,7 +2,6 @@
 
 #include "core/run.h"
 #include "core/texts.h"
-#include "mail/input_kind.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -310,9 +309,7 @@ void PreparePlayerWindow(Run& run)
     FrmZorvel& window = playerWindow(run);
     if (!window.isVisible())
         AnimatePlayerWindow(&window, window.shutters(), 0);
-    const QString last = LastThreeUpper(run.gMediaPath);
-    run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
-    window.button(PlayerCommand::SizeMenu)->setEnabled(run.gHasVideo);
+    window.button(PlayerCommand::SizeMenu)->setEnabled(run.media.gHasVideo);
 }
 
 void FrmZorvel::showPlaying(bool playing)

@@ -96,8 +96,8 @@ private:
 // the given size; the edges count as inside.
 bool ReleaseInside(double x, double y, double width, double height);
 
-// Shows the player window with its open animation, notes whether the media is a stream and
-// enables the size button only for media with a picture.
+// Shows the player window with its open animation and enables the size button only for media
+// with a picture.
 void PreparePlayerWindow(Run& run);
 
 // The player window, or a failure when start-up has not bound it.

@@ -100,7 +100,7 @@ struct Playback {
         services.sound = std::make_unique<test::RecordingSound>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), folder.path());
-        run->gMediaPath = clip;
+        run->media.gMediaPath = clip;
         ShowVideoWindow(*run);
         opened = OpenMedia(*run);
         BindPlayerWindow(*run);
@@ -246,7 +246,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
 {
     Playback p(m_clips->video());
     QVERIFY(p.opened);
-    QVERIFY(p.run->gHasVideo && p.run->gIsStream);
+    QVERIFY(p.run->media.gHasVideo && p.run->media.gIsStream);
     QVERIFY(p.window().isVisible());
     QVERIFY(p.window().gp(3)->isEnabled());
     QVERIFY(p.window().gp(1)->isHidden() && !p.window().gp(2)->isHidden());
@@ -342,7 +342,7 @@ void TestPlaybackX11::soundOnlyClipShowsLoudspeaker()
 {
     Playback p(m_clips->audioOnly());
     QVERIFY(p.opened);
-    QVERIFY(!p.run->gHasVideo);
+    QVERIFY(!p.run->media.gHasVideo);
     QVERIFY(!p.window().gp(3)->isEnabled());
     QCOMPARE(frmEventLoop(*p.run).height(), 0);
     FrmAudioStream& status = frmAudioStream(*p.run);

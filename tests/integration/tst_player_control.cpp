@@ -483,8 +483,8 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gIsMail = isMail;
-        run.gMediaPath
+        run.message.gIsMail = isMail;
+        run.media.gMediaPath
             = isMail ? m_clips->redirector(QStringLiteral("zorvel.asr"), location) : location;
         frmEventLoop(run).show();
         MessageBoxAnswerer answerer;
@@ -495,8 +495,8 @@ private Q_SLOTS:
         QCOMPARE(answerer.shown[0].icon, QMessageBox::Information);
         QCOMPARE(real.sound->played.size(), 1);
         QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, SND_ASYNC));
-        QVERIFY(!run.gMediaOpened);
-        QVERIFY(!run.gHasVideo);
+        QVERIFY(!run.media.gMediaOpened);
+        QVERIFY(!run.media.gHasVideo);
         QCOMPARE(frmEventLoop(run).height(), 0);
     }
 
@@ -506,16 +506,16 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gIsMail = true;
-        run.gMediaPath = m_clips->redirector(
+        run.message.gIsMail = true;
+        run.media.gMediaPath = m_clips->redirector(
             QStringLiteral("zorvel.asr"), m_servers->ftp(QStringLiteral("video.asf")));
         frmEventLoop(run).show();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(real.sound->played.isEmpty());
-        QVERIFY(run.gMediaOpened);
-        QVERIFY(run.gHasVideo);
+        QVERIFY(run.media.gMediaOpened);
+        QVERIFY(run.media.gHasVideo);
         QCOMPARE(frmEventLoop(run).geometry(), QRect(480, 392, 320, 240));
     }
 
@@ -525,14 +525,14 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
+        run.media.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
         frmEventLoop(run).show();
         const QRect before = frmEventLoop(run).geometry();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
-        QVERIFY(run.gMediaOpened);
-        QVERIFY(!run.gHasVideo);
+        QVERIFY(run.media.gMediaOpened);
+        QVERIFY(!run.media.gHasVideo);
         QCOMPARE(frmEventLoop(run).geometry(), before);
         QCOMPARE(frmEventLoop(run).height(), 0);
     }

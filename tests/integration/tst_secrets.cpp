@@ -280,7 +280,7 @@ void TestSecrets::afterAnAction()
             }
         }
     }
-    for (const Message& message : t.dialogs->messages) {
+    for (const ShownMessage& message : t.dialogs->messages) {
         if (message.text.contains(FtpSecret) || message.text.contains(AccessSecret))
             found << QStringLiteral("message: ") + message.text;
     }

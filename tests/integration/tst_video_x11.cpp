@@ -68,7 +68,7 @@ struct PlayingRun {
         services.dialogs = std::make_unique<QtDialogs>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), programDir);
-        run->gMediaPath = media;
+        run->media.gMediaPath = media;
         doEvents();
         frmEventLoop(*run).show();
         opened = OpenMedia(*run);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         PlayingRun playing(programDir.path(), m_clips->video(), engineWindow);
         QVERIFY(playing.opened);
-        QVERIFY(playing.run->gHasVideo);
+        QVERIFY(playing.run->media.gHasVideo);
         QCOMPARE(playing.engineWindow(), engineWindow);
         const QRect expected(480, 392, 320, 240);
         QCOMPARE(playing.window().geometry(), expected);

@@ -228,9 +228,9 @@ QString TestRun::writeMessage(const QString& name, const QByteArray& recordText)
 void OpenClipWithPicture(TestRun& run)
 {
     run->monitorRunning = true;
-    run->gMediaOpened = true;
-    run->gHasVideo = true;
-    run->gMediaPath = QStringLiteral("clip.asf");
+    run->media.gMediaOpened = true;
+    run->media.gHasVideo = true;
+    run->media.gMediaPath = QStringLiteral("clip.asf");
     BindPlayerWindow(*run);
     run.control->clipLength = 95;
 }

@@ -266,7 +266,7 @@ void TestCommands::dismissedSizeMenu()
 void TestCommands::soundOnlyClipRunsLoudspeaker()
 {
     Playing p;
-    p.run->gHasVideo = false;
+    p.run->media.gHasVideo = false;
     PlayFrom(*p.run, 0, false);
     FrmAudioStream& status = frmAudioStream(*p.run);
     QVERIFY(status.isVisible());

@@ -464,7 +464,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     PostOfficeRun t;
     t.process->batches.push_back(writesTranscript(transcript));
     QList<QPair<QString, SoundFlags>> soundsAtMessage;
-    t.dialogs->onMessage = [&](const Message&) { soundsAtMessage = t.sound->played; };
+    t.dialogs->onMessage = [&](const ShownMessage&) { soundsAtMessage = t.sound->played; };
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
     const bool ok = receive ? ReceiveReported(*t, config(QString()), local, QStringLiteral("c.asf"))
                             : SendReported(*t, config(QString()), local, QStringLiteral("c.KT1"));
@@ -476,7 +476,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QVERIFY(!QFile::exists(script));
     QCOMPARE(readAll(kept), transcript);
     QCOMPARE(t.dialogs->messages.size(), 1);
-    const Message& message = t.dialogs->messages[0];
+    const ShownMessage& message = t.dialogs->messages[0];
     QCOMPARE(message.text, FtpErrorMessage(error, kept));
     QVERIFY(message.text.endsWith(kept + QLatin1Char('.')));
     QCOMPARE(message.style, MB_EXCLAMATION);

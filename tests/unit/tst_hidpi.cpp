@@ -78,7 +78,7 @@ void TestHiDpi::buttonsAreSharp()
     QFETCH(QString, picture);
     QFETCH(QSize, size);
     test::TestRun run;
-    run->gHasVideo = true;
+    run->media.gHasVideo = true;
     FrmZorvel& window = frmZorvel(*run);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -183,7 +183,7 @@ void TestPlayerKeys::failingKeyCommandIsReported()
 void TestPlayerKeys::buttonsAsAssistiveToolsSeeThem()
 {
     Playing p;
-    p.run->gHasVideo = false;
+    p.run->media.gHasVideo = false;
     PreparePlayerWindow(*p.run);
     const QStringList names
         = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
