@@ -2,6 +2,7 @@
 
 #include "core/run.h"
 #include "mail/mail_file.h"
+#include "playback/commands.h"
 #include "ui/frm_zorvel.h"
 
 namespace kestova {

@@ -25,7 +25,6 @@ public:
     MediaState media;
     QString gErrorSound;
     QString gDoneSound;
-    bool gBannerMode = false;
     bool monitorRunning = false;
     // Set when an error message has been shown on the way to the end: the program then ends
     // with status 1, so that scripts and file managers can tell.

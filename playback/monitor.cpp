@@ -59,7 +59,7 @@ void showStatusWord(Run& run, const QString& word)
 void keepLoudspeaker(Run& run, bool running)
 {
     if (!run.media.gHasVideo)
-        skipFailure([&] { frmAudioStream(run).setTimer1Enabled(running); });
+        skipFailure([&] { frmAudioStream(run.windows()).setTimer1Enabled(running); });
 }
 
 void showPlaying(Run& run, const MonitorValues& values)

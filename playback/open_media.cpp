@@ -90,7 +90,7 @@ bool OpenMedia(Run& run)
             run.media.gHasVideo = false;
             return true;
         }
-        FrmEventLoop& window = frmEventLoop(run);
+        FrmEventLoop& window = frmEventLoop(run.windows(), run.oNSP());
         setTwHeight(&window, control.height());
         setTwWidth(&window, control.width());
         CenterForm(&window);

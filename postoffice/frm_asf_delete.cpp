@@ -273,8 +273,8 @@ void FrmASFdelete::sendControlFile(
 {
     WriteControlFile(m_run, deleteClip);
     const QString remoteName = MakeRemoteName(m_run);
-    ShowTransferWindow(m_run);
-    SetStatusText(m_run, banner);
+    ShowTransferWindow(m_run.windows());
+    SetStatusText(m_run.windows(), banner);
     const FtpOutcome sent = FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName);
     ReportTransfer(m_run, sent);
     if (sent) {
@@ -305,8 +305,8 @@ bool FrmASFdelete::downloadThenDelete()
     const std::optional<QString> target = askTarget(proposedName(clip));
     if (!target)
         return false;
-    ShowTransferWindow(m_run);
-    SetStatusText(m_run, tr("Downloading file"));
+    ShowTransferWindow(m_run.windows());
+    SetStatusText(m_run.windows(), tr("Downloading file"));
     if (!download(*target, clip)) {
         // Nothing is sent and nothing deleted: the message and the clip stay as they were.
         m_run.endsOnError = true;
@@ -360,8 +360,8 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
 
 void FrmASFdelete::closingSteps()
 {
-    skipFailure([&] { frmAudioStream(m_run).timer1()->stop(); });
-    skipFailure([&] { MakeNotTopmost(&frmAudioStream(m_run)); });
+    skipFailure([&] { frmAudioStream(m_run.windows()).timer1()->stop(); });
+    skipFailure([&] { MakeNotTopmost(&frmAudioStream(m_run.windows())); });
     m_run.windows().unload<FrmASFdelete>();
 }
 

@@ -236,7 +236,7 @@ FtpOutcome FtpReceive(
     FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };
-    DownloadProgress progress(run, files.transcript, localPath);
+    DownloadProgress progress(run.windows(), run.progressListener, files.transcript, localPath);
     return transfer(run, files, config, script, bound, [&] {
         progress.update();
         return keepsMargin(disk, files.transcript);

@@ -49,13 +49,18 @@ void ShutDown(Run& run)
 {
     skipFailure([&] { run.oNSP().stop(); });
     skipFailure([&] { run.oNSP().setMedia(QString()); });
-    skipFailure([&] { HideVideoWindow(run); });
+    skipFailure([&] { HideVideoWindow(run.windows(), run.oNSP()); });
     skipFailure([&] { unloadPlayerWindow(run); });
     skipFailure([&] {
         if (run.media.gMediaOpened && run.message.gIsMail)
             frmASFdelete(run).exec();
     });
     run.endProgram(run.endsOnError ? 1 : 0);
+}
+
+void ConnectShutDown(Run& run)
+{
+    QObject::connect(&run.end(), &RunEnd::requested, &run.end(), [&run] { ShutDown(run); });
 }
 
 namespace {
@@ -89,13 +94,13 @@ namespace {
     void prepare(Run& run, const QString& commandLine)
     {
         try {
-            frmRes(run);
+            frmRes(run.windows());
             run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
             run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");
-            frmSplash(run);
+            frmSplash(run.windows());
             // Loaded now, the video window lets the engine set up its video output while the
             // start sound plays.
-            frmEventLoop(run);
+            frmEventLoop(run.windows(), run.oNSP());
             run.sound().sndPlaySound(run.gDoneSound, SND_SYNC);
             if (Exist(commandLine) != 0) {
                 run.media.gMediaPath = commandLine;
@@ -166,7 +171,7 @@ namespace {
         case InputKind::Stream:
             break;
         }
-        step(run, [&] { ShowVideoWindow(run); });
+        step(run, [&] { ShowVideoWindow(run.windows(), run.oNSP()); });
         if (!openMedia(run)) {
             run.endsOnError = true;
             step(run, [&] { run.windows().unload<FrmSplash>(); });
@@ -203,7 +208,7 @@ namespace {
 
 void StartUp(Run& run, const QString& commandLine)
 {
-    run.setShutDown(&ShutDown);
+    ConnectShutDown(run);
     bool another = false;
     try {
         another = run.instance().anotherInstanceRunning();

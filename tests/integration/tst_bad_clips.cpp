@@ -657,7 +657,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     BadClipRun real;
     Run& run = *real.run;
     run.media.gMediaPath = media;
-    frmEventLoop(run).show();
+    frmEventLoop(run.windows(), run.oNSP()).show();
     QElapsedTimer elapsed;
     elapsed.start();
     const bool opened = OpenMedia(run);

@@ -70,11 +70,11 @@ struct PlayingRun {
         run = std::make_unique<Run>(std::move(services), programDir);
         run->media.gMediaPath = media;
         doEvents();
-        frmEventLoop(*run).show();
+        frmEventLoop(run->windows(), run->oNSP()).show();
         opened = OpenMedia(*run);
     }
     NSOPlay& control() { return run->oNSP(); }
-    FrmEventLoop& window() { return frmEventLoop(*run); }
+    FrmEventLoop& window() { return frmEventLoop(run->windows(), run->oNSP()); }
     double position() { return control().position(); }
     // The engine's own drawing shows only on the screen; a software-rendered picture shows in
     // the widget as well, and that is what is looked at then.
@@ -84,7 +84,7 @@ struct PlayingRun {
     }
     bool engineWindow() const
     {
-        const QWidget* view = frmEventLoop(*run).findChild<QWidget*>(QStringLiteral("oNSP"));
+        const QWidget* view = frmEventLoop(run->windows(), run->oNSP()).findChild<QWidget*>(QStringLiteral("oNSP"));
         return view && view->testAttribute(Qt::WA_NativeWindow);
     }
 

@@ -167,7 +167,7 @@ PostOfficeRun::PostOfficeRun(const QString& folderName)
     services.programExit = std::make_unique<ThrowingExit>();
     run = std::make_unique<Run>(std::move(services), programDir);
     // The way out that start-up installs: Quit and a close request end the run through it.
-    run->setShutDown(&ShutDown);
+    ConnectShutDown(*run);
     run->gErrorSound = file(QStringLiteral("ding.wav"));
     run->gDoneSound = file(QStringLiteral("Exit.wav"));
 }

@@ -79,7 +79,7 @@ void TestHiDpi::buttonsAreSharp()
     QFETCH(QSize, size);
     test::TestRun run;
     run->media.gHasVideo = true;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Geometry in logical pixels is what the twips give, whatever the scale.

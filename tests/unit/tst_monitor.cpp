@@ -232,7 +232,7 @@ void TestMonitor::loudspeakerFollowsPlayback()
 {
     Monitored m;
     m.run->media.gHasVideo = false;
-    QTimer* timer1 = frmAudioStream(*m.run).timer1();
+    QTimer* timer1 = frmAudioStream(m.run->windows()).timer1();
     QVERIFY(!timer1->isActive());
     m.at(0.0, 2);
     QVERIFY(timer1->isActive());

@@ -39,7 +39,7 @@ private Q_SLOTS:
     void videoWindowIsLoadedWithoutHeight()
     {
         test::TestRun run;
-        FrmEventLoop& window = frmEventLoop(*run);
+        FrmEventLoop& window = frmEventLoop(run->windows(), run->oNSP());
         QVERIFY(!window.isVisible());
         QCOMPARE(window.geometry(), DesignGeometry);
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(run.sound->played[0], qMakePair(run->gErrorSound, SND_ASYNC));
         QVERIFY(!run->media.gMediaOpened);
         QVERIFY(!run->media.gHasVideo);
-        QCOMPARE(frmEventLoop(*run).geometry(), DesignGeometry);
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), DesignGeometry);
     }
 
     void pictureDecidesTheVideoWindow_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(run.sound->played.isEmpty());
         QVERIFY(run->media.gMediaOpened);
         QCOMPARE(run->media.gHasVideo, hasVideo);
-        QCOMPARE(frmEventLoop(*run).geometry(), geometry);
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), geometry);
     }
 
     void streamIsKnownByTheName_data()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         run->media.gMediaPath = QStringLiteral("/clips/hello.asf");
         run.control->displaySize = 2;
         QVERIFY(OpenMedia(*run));
-        QCOMPARE(frmEventLoop(*run).geometry(), QRect(320, 272, 640, 480));
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), QRect(320, 272, 640, 480));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/run.h"
 #include "platform/nsoplay.h"
 #include "platform/program_exit.h"
+#include "playback/commands.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/picture_button.h"
 #include "ui/frm_about.h"
@@ -228,7 +229,7 @@ void TestPlayerKeys::windowsAndLabelsHaveNames()
     Playing p;
     QCOMPARE(accessible(&p.window())->text(QAccessible::Name), "Kestova Mail Player");
     QCOMPARE(p.window().windowTitle(), " ");
-    QCOMPARE(accessible(&frmEventLoop(*p.run))->text(QAccessible::Name), "Kestova Mail video");
+    QCOMPARE(accessible(&frmEventLoop(p.run->windows(), p.run->oNSP()))->text(QAccessible::Name), "Kestova Mail video");
     p.window().lblMsg()->setText(QStringLiteral("Playing"));
     QCOMPARE(accessible(p.window().lblMsg())->text(QAccessible::Name), "Playing");
     p.window().hs()->setMaximum(950);

@@ -80,7 +80,7 @@ private Q_SLOTS:
 void TestPlayerWindow::sizeAndPlace()
 {
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     QVERIFY(!window.isVisible());
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(window.windowTitle(), " ");
@@ -116,7 +116,7 @@ void TestPlayerWindow::controls()
     QFETCH(QString, name);
     QFETCH(QRectF, twips);
     test::TestRun run;
-    auto* control = frmZorvel(*run).findChild<QWidget*>(name);
+    auto* control = frmZorvel(run->windows()).findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->accessibleDescription(), name);
     QCOMPARE(QRectF(twLeft(control), twTop(control), twWidth(control), twHeight(control)), twips);
@@ -126,7 +126,7 @@ void TestPlayerWindow::controls()
 void TestPlayerWindow::labels()
 {
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     QCOMPARE(window.lblMsg()->text(), "Loading...");
     QCOMPARE(window.lblTime()->text(), "");
     QCOMPARE(window.lblMsg()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
@@ -158,7 +158,7 @@ void TestPlayerWindow::labelsShareNoPixel()
     QFETCH(QString, time);
     QFETCH(QString, word);
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     window.setRunningTime(time);
     window.setStatusWord(word);
     QLabel* running = window.lblTime();
@@ -184,8 +184,8 @@ void TestPlayerWindow::prepare()
     run->media.gHasVideo = hasVideo;
     BindPlayerWindow(*run);
     PreparePlayerWindow(*run);
-    QVERIFY(frmZorvel(*run).isVisible());
-    QCOMPARE(frmZorvel(*run).gp(3)->isEnabled(), hasVideo);
+    QVERIFY(frmZorvel(run->windows()).isVisible());
+    QCOMPARE(frmZorvel(run->windows()).gp(3)->isEnabled(), hasVideo);
 }
 
 void TestPlayerWindow::releaseRule_data()

@@ -144,7 +144,7 @@ void TestTranslations::germanTextsFitTheirControls()
     QVERIFY(installTranslations(
         *QCoreApplication::instance(), QLocale(QStringLiteral("de_DE")), QtTexts::With));
     test::TestRun run;
-    FrmAboutKTW& upgrade = frmAboutKTW(*run);
+    FrmAboutKTW& upgrade = frmAboutKTW(run->windows());
     for (const char* name : { "Label1", "Label2", "Label4" })
         verifyFits(upgrade.findChild<QLabel*>(QString::fromLatin1(name)));
     auto* text = upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"));

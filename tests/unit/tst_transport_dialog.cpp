@@ -70,7 +70,7 @@ ScriptedProcessRunner::Batch noting(
     PostOfficeRun& t, QStringList& banners, ScriptedProcessRunner::Batch batch)
 {
     return [&t, &banners, batch](const QString& script, const QString& transcript) {
-        banners << frmAudioStream(*t).Label1()->text();
+        banners << frmAudioStream(t->windows()).Label1()->text();
         batch(script, transcript);
     };
 }
@@ -291,8 +291,8 @@ void TestTransportDialog::deleteAction()
     QCOMPARE(t.process->starts.size(), 1);
     QVERIFY(t.process->starts[0].script.contains("cd mailhost\r\nlcd " + t.dir().toUtf8()
         + "\r\ncd kt1\r\nsend \"" + ControlFilePath(*t).toUtf8() + "\" 261220060509N.KT1\r\n"));
-    QVERIFY(t->gBannerMode);
-    QVERIFY(!frmAudioStream(*t).timer1()->isActive());
+    QVERIFY(frmAudioStream(t->windows()).bannerMode());
+    QVERIFY(!frmAudioStream(t->windows()).timer1()->isActive());
     if (sent) {
         QCOMPARE(t.sound->played,
             (Sounds { { t->gDoneSound, SND_ASYNC }, { t->gDoneSound, SND_ASYNC } }));
