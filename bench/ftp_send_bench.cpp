@@ -88,8 +88,8 @@ int main(int argc, char* argv[])
     const FtpConfig config { args[2], args[3], args[4], QString(), args[5] };
 
     for (std::string line; std::getline(std::cin, line) && line == "send";) {
-        WriteControlFile(run, true);
-        const QString remote = MakeRemoteName(run);
+        WriteControlFile(run, run.message, true);
+        const QString remote = MakeRemoteName(run.clock());
         QElapsedTimer elapsed;
         elapsed.start();
         const bool sent = FtpSend(run, config, ControlFilePath(run), remote).succeeded();

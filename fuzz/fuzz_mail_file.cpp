@@ -251,7 +251,7 @@ QList<QByteArray> linesOf(const QByteArray& text, const char* what)
 // clip goes, and an empty line.
 void checkControlFile(Run& run, bool deleteClip)
 {
-    WriteControlFile(run, deleteClip);
+    WriteControlFile(run, run.message, deleteClip);
     const QList<QByteArray> lines = linesOf(readFile(ControlFilePath(run)), "control file lines");
     const auto value = [&](std::int16_t position) {
         return withoutControlCharacters(behindLastSlash(recordValue(run.message.gMailRecords, position)));
@@ -309,7 +309,7 @@ QList<QByteArray> scriptLines(const FtpScript& script, const char* what)
 
 void checkScripts(Run& run)
 {
-    const FtpConfig config = LoadFtpConfig(run);
+    const FtpConfig config = LoadFtpConfig(run.registry(), run.message);
     const AccessRecords access = accessRecords(run);
     check(config.AccessPassword.isEmpty(), "an access password came from the message");
     const QString dir = run.workDir();

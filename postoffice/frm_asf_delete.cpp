@@ -84,7 +84,7 @@ FrmASFdelete::FrmASFdelete(Run& run)
     , m_optSelect { new QRadioButton(tr("&Delete Mail."), m_form), new QRadioButton(m_form),
         new QRadioButton(tr("&Download then delete."), m_form) }
     , m_cmdOK(makeCommandButton(m_form, QStringLiteral("cmdOK"), tr("&OK"), 2400, 1965, 975, 315))
-    , m_fraFTPHost(new FraFTPHost(run, m_config, m_form))
+    , m_fraFTPHost(new FraFTPHost(run.registry(), run.dialogs(), run.errors(), m_config, m_form))
 {
     nameControl(this, QStringLiteral("frmASFdelete"));
     setWindowTitle(tr("Kestova Mail Transport Complete"));
@@ -142,9 +142,9 @@ void FrmASFdelete::load()
     // must not keep the dialog away: the message would never be settled. The message's own
     // access records still serve where it carries them.
     try {
-        m_config = LoadFtpConfig(m_run);
+        m_config = LoadFtpConfig(m_run.registry(), m_run.message);
     } catch (const std::exception& failure) {
-        m_config = MessageFtpConfig(m_run).value_or(FtpConfig {});
+        m_config = MessageFtpConfig(m_run.message).value_or(FtpConfig {});
         m_settingsProblem = describe(failure);
     }
     setTwTop(m_fraFTPHost, 0);
@@ -271,8 +271,8 @@ void FrmASFdelete::reportFailure(const QString& text, const QString& title)
 void FrmASFdelete::sendControlFile(
     bool deleteClip, const QString& banner, const QString& failure, const QString& failureTitle)
 {
-    WriteControlFile(m_run, deleteClip);
-    const QString remoteName = MakeRemoteName(m_run);
+    WriteControlFile(m_run, m_run.message, deleteClip);
+    const QString remoteName = MakeRemoteName(m_run.clock());
     ShowTransferWindow(m_run.windows());
     SetStatusText(m_run.windows(), banner);
     const FtpOutcome sent = FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName);
@@ -328,7 +328,7 @@ std::optional<QString> FrmASFdelete::askTarget(const QString& proposal)
         const std::optional<QString> target = m_run.dialogs().saveFile(DownloadFolder(), proposal);
         if (!target || QFileInfo(*target).fileName().isEmpty())
             return std::nullopt;
-        if (!IsProgramOwnFile(m_run, *target))
+        if (!IsProgramOwnFile(m_run, m_run.message, *target))
             return target;
         reportFailure(OwnFileRefusal(*target), ProgramTitle());
     }

@@ -396,7 +396,7 @@ void TestPostOfficeFaults::boundedDownloads()
     const SmallDisk small(transaction.downloads(), disk);
     QVERIFY(small.ready());
     if (!maxClipSize.isEmpty())
-        SaveRegValue(*transaction.t, settings::MaxClipSize, maxClipSize);
+        SaveRegValue(transaction.t->registry(), settings::MaxClipSize, maxClipSize);
     std::optional<Filler> filler;
     if (filled)
         filler.emplace(transaction.downloads(), 1 << 20);

@@ -299,8 +299,8 @@ void TestProductionServers::tls()
     if (trusted)
         environment << QStringLiteral("CURL_CA_BUNDLE=") + options.tlsCertificate;
 
-    QVERIFY(RunAndWait(
-        *t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0, environment));
+    QVERIFY(RunAndWait(t->process(), t.file(QStringLiteral("zorvelftp.bat")),
+        { script, transcript }, 0, environment));
     const QByteArray account = readAll(transcript);
     QCOMPARE(ClassifyTranscript(account), error);
     // 234: the server takes AUTH TLS; 200 to PROT P: the data goes encrypted too.

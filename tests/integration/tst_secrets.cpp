@@ -222,7 +222,7 @@ void TestSecrets::afterAnAction()
         config.Host = QStringLiteral("127.0.0.1 %1").arg(closedPort());
     if (situation == QLatin1String("unknown service"))
         config.Host = QStringLiteral("127.0.0.1 no-such-service");
-    SaveFtpConfig(*t, config);
+    SaveFtpConfig(t->registry(), config);
     QList<std::pair<QByteArray, QByteArray>> records { { "WHO", "alice/42" }, { "SEQ", "7" },
         { "ASR", "ftp://127.0.0.1/mailhost/clip.asf" }, { "CANDOWNLOAD", "True" } };
     if (situation == QLatin1String("refused line")) {
