@@ -130,7 +130,8 @@ void checkIndex(const Run& run)
         lastPosition(r, "SEQ"), lastPosition(r, "CANDOWNLOAD"), lastPosition(r, "DAYSTOKEEP"),
         lastPosition(r, "HOSTNAME"), lastPosition(r, "LOGINNAME"), lastPosition(r, "PASSWORD"),
         lastPosition(r, "MAILHOST") };
-    check(run.message.mailIndex == expected, "the index does not name the last record of each name");
+    check(
+        run.message.mailIndex == expected, "the index does not name the last record of each name");
 }
 
 // An ASR record points gMediaPath at a fresh redirector file that holds the last ASR value
@@ -254,11 +255,13 @@ void checkControlFile(Run& run, bool deleteClip)
     WriteControlFile(run, run.message, deleteClip);
     const QList<QByteArray> lines = linesOf(readFile(ControlFilePath(run)), "control file lines");
     const auto value = [&](std::int16_t position) {
-        return withoutControlCharacters(behindLastSlash(recordValue(run.message.gMailRecords, position)));
+        return withoutControlCharacters(
+            behindLastSlash(recordValue(run.message.gMailRecords, position)));
     };
     const QList<QByteArray> expected { "ASF: " + value(run.message.mailIndex.ASR),
         "Who: " + value(run.message.mailIndex.WHO),
-        run.message.mailIndex.SEQ ? "Seq: " + value(run.message.mailIndex.SEQ) : QByteArray("Seq: 0"),
+        run.message.mailIndex.SEQ ? "Seq: " + value(run.message.mailIndex.SEQ)
+                                  : QByteArray("Seq: 0"),
         deleteClip ? "DEL: YES" : "DEL: NO", "" };
     check(lines == expected, "the control file is not the five lines of the records");
 }
@@ -326,8 +329,8 @@ void checkScripts(Run& run)
     }
 
     // The download: the clip's name from the message, into a part file beside the target.
-    const QString clip
-        = fromCodePage(behindLastSlash(recordValue(run.message.gMailRecords, run.message.mailIndex.ASR)));
+    const QString clip = fromCodePage(
+        behindLastSlash(recordValue(run.message.gMailRecords, run.message.mailIndex.ASR)));
     const QString part = dir + QStringLiteral("/.kestova-Ab12Cd");
     const FtpScript receive = ReceiveScript(config, dir, part, clip);
     const QList<QByteArray> receiveLines = scriptLines(receive, "receive script lines");

@@ -191,8 +191,10 @@ void SetDisplaySize(Run& run, std::int16_t sizeCode)
         constexpr DisplaySize displaySize[]
             = { DisplaySize::Own, DisplaySize::Half, DisplaySize::Double, DisplaySize::Own };
         skipFailure([&] { run.oNSP().setDisplaySize(displaySize[sizeCode]); });
-        skipFailure([&] { setTwHeight(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().height()); });
-        skipFailure([&] { setTwWidth(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().width()); });
+        skipFailure(
+            [&] { setTwHeight(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().height()); });
+        skipFailure(
+            [&] { setTwWidth(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().width()); });
         skipFailure([&] { CenterForm(&frmEventLoop(run.windows(), run.oNSP())); });
     }
     skipFailure([&] { PlayFrom(run, currentSeconds(run)); });

@@ -70,7 +70,7 @@ void showPlaying(Run& run, const MonitorValues& values)
     else
         showStatusWord(run,
             run.media.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
-                          : QCoreApplication::translate("kestova::Monitor", "Loading"));
+                                : QCoreApplication::translate("kestova::Monitor", "Loading"));
 }
 
 // A clip cut short may tell a longer length once it plays than it did when playback started:

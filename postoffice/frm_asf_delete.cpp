@@ -300,8 +300,8 @@ void FrmASFdelete::saveMail()
 
 bool FrmASFdelete::downloadThenDelete()
 {
-    const QString clip
-        = fromCodePage(AfterLastSlash(recordValue(m_run.message.gMailRecords, m_run.message.mailIndex.ASR)));
+    const QString clip = fromCodePage(
+        AfterLastSlash(recordValue(m_run.message.gMailRecords, m_run.message.mailIndex.ASR)));
     const std::optional<QString> target = askTarget(proposedName(clip));
     if (!target)
         return false;

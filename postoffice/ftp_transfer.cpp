@@ -58,7 +58,8 @@ struct TlsOrder {
 
 TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 {
-    TlsOrder order { tlsRuleFromText(GetRegValue(run.registry(), settings::FtpTls)), tlsServerOfHost(config.Host), {} };
+    TlsOrder order { tlsRuleFromText(GetRegValue(run.registry(), settings::FtpTls)),
+        tlsServerOfHost(config.Host), {} };
     if (order.mode == TlsRule::Auto)
         order.key = GetRegValue(run.registry(), tlsKeySetting(order.server));
     return order;
@@ -111,9 +112,8 @@ FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
         if (order.recordsKey())
             createPrivateFile(files.certificates);
         const BatchResult ran = RunBatch(run.process(),
-            run.programDir() + QStringLiteral("/zorvelftp.bat"),
-            { files.script, files.transcript }, script.text, batchEnvironment(order, files, bound),
-            eachWait);
+            run.programDir() + QStringLiteral("/zorvelftp.bat"), { files.script, files.transcript },
+            script.text, batchEnvironment(order, files, bound), eachWait);
         recordKey(run, order, files);
         return ran.ran ? ClassifyTranscript(ran.transcript) : FtpNotStarted;
     } catch (...) {
@@ -182,8 +182,8 @@ FtpOutcome FtpReceive(
     QStorageInfo disk(QFileInfo(localPath).absolutePath());
     const qint64 freeBytes
         = disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
-    const qint64 bound
-        = DownloadBound(MaxClipBytes(GetRegValue(run.registry(), settings::MaxClipSize)), freeBytes);
+    const qint64 bound = DownloadBound(
+        MaxClipBytes(GetRegValue(run.registry(), settings::MaxClipSize)), freeBytes);
     FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };

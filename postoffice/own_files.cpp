@@ -49,8 +49,7 @@ QStringList ProgramOwnFiles(const WorkingFolders& folders, const Message& messag
     return files;
 }
 
-bool IsProgramOwnFile(
-    const WorkingFolders& folders, const Message& message, const QString& target)
+bool IsProgramOwnFile(const WorkingFolders& folders, const Message& message, const QString& target)
 {
     const QString path = resolved(target);
     const QStringList own = ProgramOwnFiles(folders, message);

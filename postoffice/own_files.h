@@ -16,8 +16,7 @@ QString DownloadFolder();
 QStringList ProgramOwnFiles(const WorkingFolders& folders, const Message& message);
 
 // True when `target` is, or through links leads to, one of ProgramOwnFiles.
-bool IsProgramOwnFile(
-    const WorkingFolders& folders, const Message& message, const QString& target);
+bool IsProgramOwnFile(const WorkingFolders& folders, const Message& message, const QString& target);
 
 // The refusal shown when a download's target is one of the program's own files.
 QString OwnFileRefusal(const QString& target);

@@ -1,7 +1,7 @@
 #include "ui/frm_zorvel.h"
 
-#include "core/window_registry.h"
 #include "core/texts.h"
+#include "core/window_registry.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"

@@ -89,11 +89,13 @@ void TestKeyring::secretLeftInTheFileMovesToTheKeyring()
     PostOfficeRun t;
     writeAll(t.settingsFile(), "[General]\nFTP%20Host%20Access%20Password=FROMFILE01\n");
     t.useSettingsFile();
-    QCOMPARE(GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("FROMFILE01"));
+    QCOMPARE(
+        GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("FROMFILE01"));
     SaveRegValue(t->registry(), settings::FtpHostAccessPassword, QStringLiteral("NEWVALUE02"));
     QVERIFY(!readAll(t.settingsFile()).contains("FROMFILE01"));
     QVERIFY(!readAll(t.settingsFile()).contains("NEWVALUE02"));
-    QCOMPARE(GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("NEWVALUE02"));
+    QCOMPARE(
+        GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("NEWVALUE02"));
 }
 
 void TestKeyring::missingSecretReadsEmpty()

@@ -318,7 +318,8 @@ void TestFtpTransfer::batchFileOnItsOwn()
         open + "\r\npostman\r\n" + Password.toUtf8() + "\r\nbinary\r\n" + commands
             + "quit\r\n\r\n");
 
-    QVERIFY(RunAndWait(t->process(), t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0));
+    QVERIFY(RunAndWait(
+        t->process(), t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0));
     const QByteArray text = readAll(transcript);
     QCOMPARE(ClassifyTranscript(text), error);
     QCOMPARE(text.contains("< 230 Login successful."), error == FtpSuccess);

@@ -405,8 +405,8 @@ void TestProductionServers::tlsForcedEndToEnd()
     REQUIRE_SERVER(transaction.office);
     PostOfficeRun& t = transaction.t;
     t->services().player = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
-    t->media.gMediaPath
-        = m_clips->redirector(QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
+    t->media.gMediaPath = m_clips->redirector(
+        QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
     QVERIFY(OpenMedia(*t));
     QVERIFY(t->oNSP().length() > 4.9);
     const QString server = tlsServerName(QStringLiteral("127.0.0.1"), transaction.office.port());

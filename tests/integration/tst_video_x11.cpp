@@ -84,7 +84,8 @@ struct PlayingRun {
     }
     bool engineWindow() const
     {
-        const QWidget* view = frmEventLoop(run->windows(), run->oNSP()).findChild<QWidget*>(QStringLiteral("oNSP"));
+        const QWidget* view
+            = frmEventLoop(run->windows(), run->oNSP()).findChild<QWidget*>(QStringLiteral("oNSP"));
         return view && view->testAttribute(Qt::WA_NativeWindow);
     }
 

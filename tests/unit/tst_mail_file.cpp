@@ -232,7 +232,8 @@ void TestMailFile::redirectorHoldsNoPassword()
     const QString whole = fromCodePage(location);
     QCOMPARE(resolveMedia(run->media.gMediaPath, whole).target, whole);
     // Told another location, the control opens what the file says.
-    QCOMPARE(resolveMedia(run->media.gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
+    QCOMPARE(
+        resolveMedia(run->media.gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
         fromCodePage(written));
 }
 

@@ -229,7 +229,8 @@ void TestPlayerKeys::windowsAndLabelsHaveNames()
     Playing p;
     QCOMPARE(accessible(&p.window())->text(QAccessible::Name), "Kestova Mail Player");
     QCOMPARE(p.window().windowTitle(), " ");
-    QCOMPARE(accessible(&frmEventLoop(p.run->windows(), p.run->oNSP()))->text(QAccessible::Name), "Kestova Mail video");
+    QCOMPARE(accessible(&frmEventLoop(p.run->windows(), p.run->oNSP()))->text(QAccessible::Name),
+        "Kestova Mail video");
     p.window().lblMsg()->setText(QStringLiteral("Playing"));
     QCOMPARE(accessible(p.window().lblMsg())->text(QAccessible::Name), "Playing");
     p.window().hs()->setMaximum(950);

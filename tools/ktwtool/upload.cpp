@@ -261,8 +261,8 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
             { QStringLiteral("KESTOVA_FTP_TLS=") + tlsRuleText(m_tls) },
             [&](RunningProcess& batch) {
                 if (!clip.isEmpty())
-                    progress.show(bytesSent(
-                        static_cast<pid_t>(batch.processId()), clip, files.transcript));
+                    progress.show(
+                        bytesSent(static_cast<pid_t>(batch.processId()), clip, files.transcript));
                 return true;
             });
         if (!ran.ran)
