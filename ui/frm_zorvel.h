@@ -48,9 +48,8 @@ public:
     // Runs a command as its button's release does.
     void runCommand(PlayerCommand command);
     // What runs the commands and reports their failures; the binding of the window sets it. A
-    // command may end the program by an exception (Quit ends the run, and a test's end of the
-    // program throws), which is why this is a call and not a Qt signal: an exception must not
-    // go through Qt's signal delivery.
+    // call rather than a Qt signal: each command has exactly one runner, which must be there,
+    // and Quit ends the program inside it.
     void setCommandHandler(std::function<void(PlayerCommand)> handler)
     {
         m_commandHandler = std::move(handler);
