@@ -2,33 +2,34 @@
 
 #include "core/run.h"
 #include "mail/mail_file.h"
+#include "playback/commands.h"
 #include "ui/frm_zorvel.h"
 
 namespace kestova {
 
 bool RunPlayerSession::isMail() const
 {
-    return m_run.gIsMail;
+    return m_run.message.gIsMail;
 }
 
 QString RunPlayerSession::mediaPath() const
 {
-    return m_run.gMediaPath;
+    return m_run.media.gMediaPath;
 }
 
 QByteArray RunPlayerSession::sender() const
 {
-    return recordValue(m_run.gMailRecords, m_run.mailIndex.WHO);
+    return recordValue(m_run.message.gMailRecords, m_run.message.mailIndex.WHO);
 }
 
 bool RunPlayerSession::mediaOpened() const
 {
-    return m_run.gMediaOpened;
+    return m_run.media.gMediaOpened;
 }
 
 bool RunPlayerSession::hasVideo() const
 {
-    return m_run.gHasVideo;
+    return m_run.media.gHasVideo;
 }
 
 NSOPlay& RunPlayerSession::control()

@@ -53,11 +53,11 @@ void addRecord(MailRecordTable& records, int position, const char* name, const c
 // The records a message gives the control file: the clip, the sender and the sequence number.
 void prepareMessage(Run& run)
 {
-    run.gMailRecords.resize(3);
-    addRecord(run.gMailRecords, 1, "ASR", "ftp://postoffice/mail/clip.asf");
-    addRecord(run.gMailRecords, 2, "WHO", "bench/1");
-    addRecord(run.gMailRecords, 3, "SEQ", "7");
-    run.mailIndex = indexOf(run.gMailRecords);
+    run.message.gMailRecords.resize(3);
+    addRecord(run.message.gMailRecords, 1, "ASR", "ftp://postoffice/mail/clip.asf");
+    addRecord(run.message.gMailRecords, 2, "WHO", "bench/1");
+    addRecord(run.message.gMailRecords, 3, "SEQ", "7");
+    run.message.mailIndex = indexOf(run.message.gMailRecords);
 }
 
 } // namespace
@@ -88,8 +88,8 @@ int main(int argc, char* argv[])
     const FtpConfig config { args[2], args[3], args[4], QString(), args[5] };
 
     for (std::string line; std::getline(std::cin, line) && line == "send";) {
-        WriteControlFile(run, true);
-        const QString remote = MakeRemoteName(run);
+        WriteControlFile(run, run.message, true);
+        const QString remote = MakeRemoteName(run.clock());
         QElapsedTimer elapsed;
         elapsed.start();
         const bool sent = FtpSend(run, config, ControlFilePath(run), remote).succeeded();

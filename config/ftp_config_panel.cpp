@@ -2,7 +2,6 @@
 
 #include "build_settings.h"
 #include "config/settings_store.h"
-#include "core/run.h"
 #include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -72,13 +71,13 @@ QPushButton* makePanelButton(QWidget* parent, int index, const QString& caption,
 
 // Carries out a change of the store. When the store refuses it (a locked keyring, an unwritable
 // file) and changes nothing, the user is told, and the answer is false.
-bool stored(Run& run, const std::function<void()>& change)
+bool stored(const ErrorReport& errors, const std::function<void()>& change)
 {
     try {
         change();
         return true;
     } catch (const std::exception& failure) {
-        run.errors().show(ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
+        errors.show(ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
         return false;
     }
 }
@@ -117,9 +116,12 @@ void ClickBox::mouseDoubleClickEvent(QMouseEvent* event)
         onDoubleClick();
 }
 
-FraFTPHost::FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog)
+FraFTPHost::FraFTPHost(RegistryObject& registry, Dialogs& dialogs, ErrorReport errors,
+    FtpConfig& config, QWidget* dialog)
     : QGroupBox(tr("FTP Host:"), dialog)
-    , m_run(run)
+    , m_registry(registry)
+    , m_dialogs(dialogs)
+    , m_errors(std::move(errors))
     , m_config(config)
     , m_host(makeTextBox(this, QStringLiteral("txtFTPHost"), 300))
     , m_login(makeTextBox(this, QStringLiteral("txtFTPLogin"), 660))
@@ -203,7 +205,7 @@ void FraFTPHost::hidenClick()
 
 void FraFTPHost::hidenDblClick()
 {
-    const QString entry = m_run.dialogs().inputBox(AccessPrompt(), ProgramTitle(), true);
+    const QString entry = m_dialogs.inputBox(AccessPrompt(), ProgramTitle(), true);
     if (entry == m_config.AccessPassword)
         openForEditing();
     else
@@ -219,7 +221,7 @@ void FraFTPHost::ok()
     typed.AccessPassword = QString::fromUtf8(build::DefaultAccessPassword);
     // A refusal leaves the panel open with the typed texts, so that the settings can be saved
     // again or left.
-    if (!stored(m_run, [&] { SaveFtpConfig(m_run, typed); }))
+    if (!stored(m_errors, [&] { SaveFtpConfig(m_registry, typed); }))
         return;
     m_config = typed;
     closePanel();
@@ -235,8 +237,8 @@ QString FraFTPHost::KeyForgottenText(const QString& server)
 void FraFTPHost::trustNewKey()
 {
     const QString server = tlsServerOfHost(m_host->text());
-    if (stored(m_run, [&] { SaveRegValue(m_run, tlsKeySetting(server), QString()); }))
-        m_run.dialogs().msgBox(KeyForgottenText(server), MB_INFORMATION, ProgramTitle());
+    if (stored(m_errors, [&] { SaveRegValue(m_registry, tlsKeySetting(server), QString()); }))
+        m_dialogs.msgBox(KeyForgottenText(server), MB_INFORMATION, ProgramTitle());
 }
 
 // A box can be edited only until the focus leaves it for another control; switching to another

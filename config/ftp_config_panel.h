@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error_report.h"
+
 #include <QGroupBox>
 #include <QWidget>
 
@@ -10,7 +12,8 @@ class QPushButton;
 
 namespace kestova {
 
-class Run;
+class Dialogs;
+class RegistryObject;
 struct FtpConfig;
 
 // A borderless box that tells its clicks and double-clicks, as the dialog's `hiden` does.
@@ -36,7 +39,10 @@ private:
 class FraFTPHost final : public QGroupBox {
     Q_OBJECT
 public:
-    FraFTPHost(Run& run, FtpConfig& config, QWidget* dialog);
+    // Asks through `dialogs`, keeps the settings in `registry`, and tells through `errors` when
+    // the store refuses them.
+    FraFTPHost(RegistryObject& registry, Dialogs& dialogs, ErrorReport errors, FtpConfig& config,
+        QWidget* dialog);
 
     // Where the focus goes when a click on `hiden` or a wrong password closes the panel.
     void setReturnFocus(QWidget* widget) { m_returnFocus = widget; }
@@ -71,7 +77,9 @@ private:
     void trustNewKey();
     void closeAndReturnFocus();
 
-    Run& m_run;
+    RegistryObject& m_registry;
+    Dialogs& m_dialogs;
+    ErrorReport m_errors;
     FtpConfig& m_config;
     QWidget* m_returnFocus = nullptr;
     QLineEdit* m_host;

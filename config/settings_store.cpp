@@ -1,6 +1,6 @@
 #include "config/settings_store.h"
 
-#include "core/run.h"
+#include "core/message.h"
 #include "mail/mail_file.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -17,9 +17,9 @@ void select(RegistryObject& registry, const QString& name)
     registry.setValueName(name);
 }
 
-QString record(const Run& run, std::int16_t position)
+QString record(const Message& message, std::int16_t position)
 {
-    return fromCodePage(recordValue(run.gMailRecords, position));
+    return fromCodePage(recordValue(message.gMailRecords, position));
 }
 
 QString readValue(RegistryObject& registry, const QString& name)
@@ -46,14 +46,14 @@ QStringList settings::secretNames()
     return { FtpPassword, FtpHostAccessPassword };
 }
 
-QString GetRegValue(Run& run, const QString& name)
+QString GetRegValue(RegistryObject& registry, const QString& name)
 {
-    return readValue(run.registry(), name);
+    return readValue(registry, name);
 }
 
-void SaveRegValue(Run& run, const QString& name, const QString& value)
+void SaveRegValue(RegistryObject& registry, const QString& name, const QString& value)
 {
-    writeValue(run.registry(), name, value);
+    writeValue(registry, name, value);
 }
 
 TlsRule StoredTlsTrust::rule()
@@ -71,35 +71,35 @@ void StoredTlsTrust::recordKey(const QString& server, const QString& key)
     writeValue(m_registry, tlsKeySetting(server), key);
 }
 
-std::optional<FtpConfig> MessageFtpConfig(const Run& run)
+std::optional<FtpConfig> MessageFtpConfig(const Message& message)
 {
-    const MailIndex& index = run.mailIndex;
-    if (!carriesAccessRecords(run.gMailRecords, index))
+    const MailIndex& index = message.mailIndex;
+    if (!carriesAccessRecords(message.gMailRecords, index))
         return std::nullopt;
     FtpConfig config;
-    config.Host = record(run, index.HOSTNAME);
-    config.Login = record(run, index.LOGINNAME);
-    config.Password = record(run, index.PASSWORD);
-    config.MailHost = record(run, index.MAILHOST);
+    config.Host = record(message, index.HOSTNAME);
+    config.Login = record(message, index.LOGINNAME);
+    config.Password = record(message, index.PASSWORD);
+    config.MailHost = record(message, index.MAILHOST);
     return config;
 }
 
-FtpConfig LoadFtpConfig(Run& run)
+FtpConfig LoadFtpConfig(RegistryObject& registry, const Message& message)
 {
-    if (std::optional<FtpConfig> config = MessageFtpConfig(run)) {
-        config->AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
+    if (std::optional<FtpConfig> config = MessageFtpConfig(message)) {
+        config->AccessPassword = GetRegValue(registry, settings::FtpHostAccessPassword);
         return *config;
     }
     FtpConfig config;
-    config.Host = GetRegValue(run, settings::FtpHost);
-    config.Login = GetRegValue(run, settings::FtpLogin);
-    config.Password = GetRegValue(run, settings::FtpPassword);
-    config.AccessPassword = GetRegValue(run, settings::FtpHostAccessPassword);
-    config.MailHost = GetRegValue(run, settings::FtpMailHost);
+    config.Host = GetRegValue(registry, settings::FtpHost);
+    config.Login = GetRegValue(registry, settings::FtpLogin);
+    config.Password = GetRegValue(registry, settings::FtpPassword);
+    config.AccessPassword = GetRegValue(registry, settings::FtpHostAccessPassword);
+    config.MailHost = GetRegValue(registry, settings::FtpMailHost);
     return config;
 }
 
-void SaveFtpConfig(Run& run, const FtpConfig& config)
+void SaveFtpConfig(RegistryObject& registry, const FtpConfig& config)
 {
     const QList<std::pair<QString, QString>> values {
         { settings::FtpHost, config.Host },
@@ -112,13 +112,13 @@ void SaveFtpConfig(Run& run, const FtpConfig& config)
     // written before it back as they were, so that no half of a configuration is left behind.
     QStringList previous;
     for (const auto& [name, value] : values)
-        previous << GetRegValue(run, name);
+        previous << GetRegValue(registry, name);
     for (qsizetype written = 0; written < values.size(); ++written) {
         try {
-            SaveRegValue(run, values[written].first, values[written].second);
+            SaveRegValue(registry, values[written].first, values[written].second);
         } catch (...) {
             for (qsizetype i = 0; i < written; ++i)
-                skipFailure([&] { SaveRegValue(run, values[i].first, previous[i]); });
+                skipFailure([&] { SaveRegValue(registry, values[i].first, previous[i]); });
             throw;
         }
     }

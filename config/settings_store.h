@@ -9,8 +9,8 @@
 
 namespace kestova {
 
-class Run;
 class RegistryObject;
+struct Message;
 
 // The Post Office access settings of a run.
 struct FtpConfig {
@@ -41,8 +41,8 @@ QStringList secretNames();
 } // namespace settings
 
 // One text value of the program's key; a value that does not exist reads as "".
-QString GetRegValue(Run& run, const QString& name);
-void SaveRegValue(Run& run, const QString& name, const QString& value);
+QString GetRegValue(RegistryObject& registry, const QString& name);
+void SaveRegValue(RegistryObject& registry, const QString& name, const QString& value);
 
 // The FtpTls rule and the recorded keys, as the settings store keeps them.
 class StoredTlsTrust final : public TlsTrust {
@@ -62,12 +62,12 @@ private:
 
 // The access settings from the message when it carries its own (carriesAccessRecords), else
 // from the store; the access password always comes from the store.
-FtpConfig LoadFtpConfig(Run& run);
+FtpConfig LoadFtpConfig(RegistryObject& registry, const Message& message);
 // The four access settings of the message's own records when it carries its own access,
 // without the access password; nothing otherwise.
-std::optional<FtpConfig> MessageFtpConfig(const Run& run);
+std::optional<FtpConfig> MessageFtpConfig(const Message& message);
 // Saves the five values, or none: when the store refuses one, those written before it are put
 // back and the failure passes to the caller.
-void SaveFtpConfig(Run& run, const FtpConfig& config);
+void SaveFtpConfig(RegistryObject& registry, const FtpConfig& config);
 
 } // namespace kestova

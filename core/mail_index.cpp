@@ -16,18 +16,18 @@ QByteArray RedirectorText(const QByteArray& value)
 
 void IndexMailRecords(RunValues& run)
 {
-    for (std::int16_t i = 1; i <= run.gMailRecords.count(); ++i) {
-        if (run.gMailRecords[i].Name.toUpper() != "ASR")
+    for (std::int16_t i = 1; i <= run.message.gMailRecords.count(); ++i) {
+        if (run.message.gMailRecords[i].Name.toUpper() != "ASR")
             continue;
-        run.mailIndex.ASR = i;
-        run.gMailPath = run.gMediaPath;
+        run.message.mailIndex.ASR = i;
+        run.message.gMailPath = run.media.gMediaPath;
         run.startupCatchesFailures = false;
-        run.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
+        run.media.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
         // The location may carry a login for the Post Office: the file is the recipient's alone,
         // and its password stays in memory (the player control gets it from the record).
-        createPrivateFile(run.gMediaPath, RedirectorText(run.gMailRecords[i].Value));
+        createPrivateFile(run.media.gMediaPath, RedirectorText(run.message.gMailRecords[i].Value));
     }
-    run.mailIndex = indexOf(run.gMailRecords);
+    run.message.mailIndex = indexOf(run.message.gMailRecords);
 }
 
 } // namespace kestova

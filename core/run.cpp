@@ -2,9 +2,6 @@
 
 #include "platform/nsoplay.h"
 
-#include <cstdlib>
-#include <stdexcept>
-
 namespace kestova {
 
 Run::Run(Services services, const QString& programDir)
@@ -16,14 +13,6 @@ Run::Run(Services services, const QString& programDir)
 Run::~Run()
 {
     release();
-}
-
-void Run::shutDown()
-{
-    if (!m_shutDown)
-        throw std::logic_error("the run has no shut-down");
-    m_shutDown(*this);
-    std::abort();
 }
 
 void Run::release()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/run_end.h"
 #include "core/run_values.h"
 #include "core/services.h"
 #include "core/window_registry.h"
@@ -20,18 +21,17 @@ public:
     // The error sound and message box of the run's services.
     ErrorReport errors() { return { sound(), dialogs(), gErrorSound }; }
 
-    // The one way out of the run, which start-up installs: the layers below it end the run
-    // through shutDown().
-    using ShutDownHook = void (*)(Run&);
-    void setShutDown(ShutDownHook hook) { m_shutDown = hook; }
-    [[noreturn]] void shutDown();
+    // The one way out of the run: start-up ends the run on its signal; the layers below it ask
+    // for the end through shutDown().
+    RunEnd& end() { return m_end; }
+    [[noreturn]] void shutDown() { m_end.request(); }
 
     // Releases the media engine and the windows before the program ends.
     void release();
 
 private:
     WindowRegistry m_windows;
-    ShutDownHook m_shutDown = nullptr;
+    RunEnd m_end;
 };
 
 } // namespace kestova

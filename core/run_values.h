@@ -1,6 +1,8 @@
 #pragma once
 
-#include "mail/mail_file.h"
+#include "core/media_state.h"
+#include "core/message.h"
+#include "core/working_folders.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,23 +16,14 @@ class PlayerView;
 
 // The run-wide values of one run of the program: what start-up learns of the media and the
 // message, the folders, and the files a signal must not leave behind.
-class RunValues {
+class RunValues : public WorkingFolders {
 public:
-    // `programDir` holds the program and its sounds and batch file; working files go there when
-    // it belongs to the user and no one else may write there, else into the per-user data folder.
     explicit RunValues(const QString& programDir);
 
-    MailRecordTable gMailRecords;
-    MailIndex mailIndex;
-    QString gMediaPath;
-    QString gMailPath;
+    Message message;
+    MediaState media;
     QString gErrorSound;
     QString gDoneSound;
-    bool gIsMail = false;
-    bool gMediaOpened = false;
-    bool gHasVideo = false;
-    bool gIsStream = false;
-    bool gBannerMode = false;
     bool monitorRunning = false;
     // Set when an error message has been shown on the way to the end: the program then ends
     // with status 1, so that scripts and file managers can tell.
@@ -45,11 +38,6 @@ public:
     // its failing steps.
     bool startupCatchesFailures = true;
 
-    QString programDir() const { return m_programDir; }
-    // The folder of the working files; throws PlatformError when no private one could be had.
-    QString workDir() const;
-    QString workFile(const QString& name) const;
-
     // Files that a transfer ended by a signal would leave behind (a script with the password, a
     // partial download); they are removed before the program ends. See RemoveOnInterrupt.
     QStringList interruptFiles;
@@ -58,12 +46,6 @@ public:
 
     // The bound player window as playback sees it; a failure when start-up has not bound it.
     PlayerView& playerView();
-
-private:
-    QString m_programDir;
-    // Why no private working folder could be had; made before m_workDir, which sets it.
-    QString m_workDirProblem;
-    QString m_workDir;
 };
 
 // Names a file for removal should a signal end the program while this object lives.

@@ -125,12 +125,13 @@ int countNamed(const MailRecordTable& records, const char* name)
 
 void checkIndex(const Run& run)
 {
-    const MailRecordTable& r = run.gMailRecords;
+    const MailRecordTable& r = run.message.gMailRecords;
     const MailIndex expected { lastPosition(r, "ASR"), lastPosition(r, "WHO"),
         lastPosition(r, "SEQ"), lastPosition(r, "CANDOWNLOAD"), lastPosition(r, "DAYSTOKEEP"),
         lastPosition(r, "HOSTNAME"), lastPosition(r, "LOGINNAME"), lastPosition(r, "PASSWORD"),
         lastPosition(r, "MAILHOST") };
-    check(run.mailIndex == expected, "the index does not name the last record of each name");
+    check(
+        run.message.mailIndex == expected, "the index does not name the last record of each name");
 }
 
 // An ASR record points gMediaPath at a fresh redirector file that holds the last ASR value
@@ -139,18 +140,18 @@ void checkIndex(const Run& run)
 void checkRedirector(const Run& run)
 {
     const QString redirector = run.workFile(QStringLiteral("zorvel.asr"));
-    const int asrRecords = countNamed(run.gMailRecords, "ASR");
+    const int asrRecords = countNamed(run.message.gMailRecords, "ASR");
     if (asrRecords == 0) {
-        check(run.gMediaPath == folder().message && run.gMailPath.isEmpty()
+        check(run.media.gMediaPath == folder().message && run.message.gMailPath.isEmpty()
                 && run.startupCatchesFailures,
             "a message without ASR moved the media path");
         return;
     }
-    check(run.gMediaPath == redirector, "gMediaPath is not the redirector file");
-    check(run.gMailPath == (asrRecords == 1 ? folder().message : redirector),
+    check(run.media.gMediaPath == redirector, "gMediaPath is not the redirector file");
+    check(run.message.gMailPath == (asrRecords == 1 ? folder().message : redirector),
         "gMailPath is not where the ASR records leave it");
     check(!run.startupCatchesFailures, "start-up still catches failures after the redirector");
-    const QByteArray value = run.gMailRecords[run.mailIndex.ASR].Value;
+    const QByteArray value = run.message.gMailRecords[run.message.mailIndex.ASR].Value;
     check(readFile(redirector) == RedirectorText(value),
         "the redirector file does not hold the ASR without its password", value);
 }
@@ -251,14 +252,16 @@ QList<QByteArray> linesOf(const QByteArray& text, const char* what)
 // clip goes, and an empty line.
 void checkControlFile(Run& run, bool deleteClip)
 {
-    WriteControlFile(run, deleteClip);
+    WriteControlFile(run, run.message, deleteClip);
     const QList<QByteArray> lines = linesOf(readFile(ControlFilePath(run)), "control file lines");
     const auto value = [&](std::int16_t position) {
-        return withoutControlCharacters(behindLastSlash(recordValue(run.gMailRecords, position)));
+        return withoutControlCharacters(
+            behindLastSlash(recordValue(run.message.gMailRecords, position)));
     };
-    const QList<QByteArray> expected { "ASF: " + value(run.mailIndex.ASR),
-        "Who: " + value(run.mailIndex.WHO),
-        run.mailIndex.SEQ ? "Seq: " + value(run.mailIndex.SEQ) : QByteArray("Seq: 0"),
+    const QList<QByteArray> expected { "ASF: " + value(run.message.mailIndex.ASR),
+        "Who: " + value(run.message.mailIndex.WHO),
+        run.message.mailIndex.SEQ ? "Seq: " + value(run.message.mailIndex.SEQ)
+                                  : QByteArray("Seq: 0"),
         deleteClip ? "DEL: YES" : "DEL: NO", "" };
     check(lines == expected, "the control file is not the five lines of the records");
 }
@@ -271,11 +274,11 @@ struct AccessRecords {
 
 AccessRecords accessRecords(const Run& run)
 {
-    const MailIndex& i = run.mailIndex;
-    if (!carriesAccessRecords(run.gMailRecords, i))
+    const MailIndex& i = run.message.mailIndex;
+    if (!carriesAccessRecords(run.message.gMailRecords, i))
         return {};
     const auto value
-        = [&](std::int16_t position) { return recordValue(run.gMailRecords, position); };
+        = [&](std::int16_t position) { return recordValue(run.message.gMailRecords, position); };
     return { value(i.HOSTNAME), value(i.LOGINNAME), value(i.PASSWORD), value(i.MAILHOST) };
 }
 
@@ -309,7 +312,7 @@ QList<QByteArray> scriptLines(const FtpScript& script, const char* what)
 
 void checkScripts(Run& run)
 {
-    const FtpConfig config = LoadFtpConfig(run);
+    const FtpConfig config = LoadFtpConfig(run.registry(), run.message);
     const AccessRecords access = accessRecords(run);
     check(config.AccessPassword.isEmpty(), "an access password came from the message");
     const QString dir = run.workDir();
@@ -326,8 +329,8 @@ void checkScripts(Run& run)
     }
 
     // The download: the clip's name from the message, into a part file beside the target.
-    const QString clip
-        = fromCodePage(behindLastSlash(recordValue(run.gMailRecords, run.mailIndex.ASR)));
+    const QString clip = fromCodePage(
+        behindLastSlash(recordValue(run.message.gMailRecords, run.message.mailIndex.ASR)));
     const QString part = dir + QStringLiteral("/.kestova-Ab12Cd");
     const FtpScript receive = ReceiveScript(config, dir, part, clip);
     const QList<QByteArray> receiveLines = scriptLines(receive, "receive script lines");
@@ -352,10 +355,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     Run run(servicesForTheRecords(), folder().dir.path());
-    run.gMediaPath = folder().message;
+    run.media.gMediaPath = folder().message;
     bool read = false;
     try {
-        read = ReadMailFile(run.gMediaPath, run.gMailRecords);
+        read = ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
     } catch (const MailFormatError&) {
         // Start-up shows the corrupt-file message. A text without "~" gives false instead.
         check(text.contains(Tilde), "a text without \"~\" threw");
@@ -365,12 +368,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!read)
         return 0;
 
-    checkFormatRules(run.gMailRecords);
-    checkClipLocations(run.gMailRecords);
+    checkFormatRules(run.message.gMailRecords);
+    checkClipLocations(run.message.gMailRecords);
     IndexMailRecords(run);
     checkIndex(run);
     checkRedirector(run);
-    checkRepackedReadsBack(run.gMailRecords);
+    checkRepackedReadsBack(run.message.gMailRecords);
     checkControlFile(run, size % 2 == 0);
     checkScripts(run);
     return 0;

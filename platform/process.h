@@ -18,6 +18,8 @@ public:
     virtual WaitResult wait(int ms) = 0;
     // Ends the process and whatever it started, and returns once they have ended.
     virtual void end() = 0;
+    // The process's id while it runs, for a look at its family; 0 when it has none.
+    virtual qint64 processId() const { return 0; }
 };
 
 // Starts programs with an argument vector, never through a shell.

@@ -81,6 +81,7 @@ public:
     }
 
     void end() override { endProcessGroup(*m_process); }
+    qint64 processId() const override { return m_process->processId(); }
 
 private:
     void interruptIfSignalled()

@@ -2,6 +2,7 @@
 
 #include "core/player_view.h"
 #include "core/run.h"
+#include "core/texts.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -51,7 +52,7 @@ void processEventsForQuarterSecond()
 
 void popUpSizeMenu(Run& run)
 {
-    FrmRes& res = frmRes(run);
+    FrmRes& res = frmRes(run.windows());
     QAction* chosen = run.dialogs().popupMenu(res.mnuRoot(), playerWindow(run).sizeMenuPlace());
     for (int i = 0; chosen && res.mnuSize(i); ++i) {
         if (res.mnuSize(i) == chosen) {
@@ -89,9 +90,9 @@ void PlayFrom(Run& run, std::int16_t seconds, bool takeFocus)
     skipFailure([&] { run.oNSP().setPosition(seconds); });
     skipFailure([&] { run.oNSP().play(); });
     skipFailure([] { doEvents(); });
-    if (!run.gHasVideo) {
-        skipFailure([&] { frmAudioStream(run).show(); });
-        skipFailure([&] { frmAudioStream(run).setTimer1Enabled(true); });
+    if (!run.media.gHasVideo) {
+        skipFailure([&] { frmAudioStream(run.windows()).show(); });
+        skipFailure([&] { frmAudioStream(run.windows()).setTimer1Enabled(true); });
     }
     if (takeFocus) {
         skipFailure([] { processEventsForQuarterSecond(); });
@@ -104,16 +105,51 @@ void PausePlayback(Run& run)
 {
     run.oNSP().pause();
     run.playerView().showPlaying(false);
-    if (!run.gHasVideo)
-        frmAudioStream(run).setTimer1Enabled(false);
+    if (!run.media.gHasVideo)
+        frmAudioStream(run.windows()).setTimer1Enabled(false);
 }
 
 void BindPlayerWindow(Run& run)
 {
-    FrmZorvel& window = frmZorvel(run);
-    window.setCommandHandler(
-        [&run](PlayerCommand command) { DoPlayerCommand(run, buttonIndex(command)); });
+    FrmZorvel& window = frmZorvel(run.windows());
+    // The commands handle none of their own failures; a failing read or pause is reported here
+    // and playback carries on.
+    window.setCommandHandler([&run](PlayerCommand command) {
+        try {
+            DoPlayerCommand(run, buttonIndex(command));
+        } catch (const std::exception& failure) {
+            skipFailure([&] {
+                run.errors().show(
+                    ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
+            });
+        }
+    });
+    QObject::connect(&window, &FrmZorvel::closeRequested, &window, [&run] { run.shutDown(); });
     run.gPlayerWindow = &window;
+}
+
+FrmZorvel& playerWindow(Run& run)
+{
+    auto* window = dynamic_cast<FrmZorvel*>(run.gPlayerWindow);
+    if (!window)
+        throw std::logic_error("the player window is not bound");
+    return *window;
+}
+
+void PreparePlayerWindow(Run& run)
+{
+    PreparePlayerWindow(playerWindow(run), run.media.gHasVideo);
+}
+
+void unloadPlayerWindow(Run& run)
+{
+    FrmZorvel* window = run.windows().find<FrmZorvel>();
+    if (!window)
+        return;
+    window->unloadAnimated();
+    if (run.gPlayerWindow == window)
+        run.gPlayerWindow = nullptr;
+    run.windows().unload<FrmZorvel>();
 }
 
 void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
@@ -139,7 +175,7 @@ void DoPlayerCommand(Run& run, std::int16_t buttonIndex)
     case PlayerCommand::About:
         // The About window opens beside the running playback, which pauses only for a moment.
         skipFailure([&] { PausePlayback(run); });
-        skipFailure([&] { frmAbout(run).show(); });
+        skipFailure([&] { frmAbout(run.windows()).show(); });
         skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
         return;
     default:
@@ -155,9 +191,11 @@ void SetDisplaySize(Run& run, std::int16_t sizeCode)
         constexpr DisplaySize displaySize[]
             = { DisplaySize::Own, DisplaySize::Half, DisplaySize::Double, DisplaySize::Own };
         skipFailure([&] { run.oNSP().setDisplaySize(displaySize[sizeCode]); });
-        skipFailure([&] { setTwHeight(&frmEventLoop(run), run.oNSP().height()); });
-        skipFailure([&] { setTwWidth(&frmEventLoop(run), run.oNSP().width()); });
-        skipFailure([&] { CenterForm(&frmEventLoop(run)); });
+        skipFailure(
+            [&] { setTwHeight(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().height()); });
+        skipFailure(
+            [&] { setTwWidth(&frmEventLoop(run.windows(), run.oNSP()), run.oNSP().width()); });
+        skipFailure([&] { CenterForm(&frmEventLoop(run.windows(), run.oNSP())); });
     }
     skipFailure([&] { PlayFrom(run, currentSeconds(run)); });
     skipFailure([&] { run.playerView().keepOnTop(); });

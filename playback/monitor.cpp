@@ -58,8 +58,8 @@ void showStatusWord(Run& run, const QString& word)
 // The loudspeaker runs only while a clip without a picture plays.
 void keepLoudspeaker(Run& run, bool running)
 {
-    if (!run.gHasVideo)
-        skipFailure([&] { frmAudioStream(run).setTimer1Enabled(running); });
+    if (!run.media.gHasVideo)
+        skipFailure([&] { frmAudioStream(run.windows()).setTimer1Enabled(running); });
 }
 
 void showPlaying(Run& run, const MonitorValues& values)
@@ -69,8 +69,8 @@ void showPlaying(Run& run, const MonitorValues& values)
         showStatusWord(run, QCoreApplication::translate("kestova::Monitor", "Playing"));
     else
         showStatusWord(run,
-            run.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
-                          : QCoreApplication::translate("kestova::Monitor", "Loading"));
+            run.media.gIsStream ? QCoreApplication::translate("kestova::Monitor", "Buffering")
+                                : QCoreApplication::translate("kestova::Monitor", "Loading"));
 }
 
 // A clip cut short may tell a longer length once it plays than it did when playback started:

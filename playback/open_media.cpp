@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/run.h"
 #include "core/texts.h"
+#include "mail/input_kind.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -42,7 +43,7 @@ namespace {
 void reportOpenFailure(Run& run, const std::exception& failure)
 {
     const auto* platform = dynamic_cast<const PlatformError*>(&failure);
-    if (platform && platform->number() == MediaNotFoundError && run.gIsMail)
+    if (platform && platform->number() == MediaNotFoundError && run.message.gIsMail)
         run.errors().show(DeletedMessageText(), MB_INFORMATION, DeletedMessageTitle());
     else
         run.errors().show(OpenFailureText(), MB_INFORMATION, ProgramTitle());
@@ -57,14 +58,16 @@ bool hasPicture(NSOPlay& control)
 
 QString redirectorLocation(const Run& run)
 {
-    return run.mailIndex.ASR ? fromCodePage(recordValue(run.gMailRecords, run.mailIndex.ASR))
-                             : QString();
+    const Message& message = run.message;
+    return message.mailIndex.ASR
+        ? fromCodePage(recordValue(message.gMailRecords, message.mailIndex.ASR))
+        : QString();
 }
 
 // Whether the early open was of the media that is to be opened now, as it is to be opened.
 bool openedEarly(const Run& run, const EarlyOpen& early)
 {
-    return !early.media.isEmpty() && early.media == run.gMediaPath
+    return !early.media.isEmpty() && early.media == run.media.gMediaPath
         && redirectorLocation(run).isEmpty();
 }
 
@@ -83,6 +86,12 @@ EarlyOpen OpenEarly(Run& run, const QString& media)
     return early;
 }
 
+bool IsStreamMedia(const QString& path)
+{
+    const QString last = LastThreeUpper(path);
+    return last == QLatin1String("ASF") || last == QLatin1String("ASR");
+}
+
 bool OpenMedia(Run& run)
 {
     return OpenMedia(run, EarlyOpen {});
@@ -90,13 +99,14 @@ bool OpenMedia(Run& run)
 
 bool OpenMedia(Run& run, const EarlyOpen& early)
 {
+    run.media.gIsStream = IsStreamMedia(run.media.gMediaPath);
     try {
         NSOPlay& control = run.oNSP();
         if (!openedEarly(run, early)) {
             // The redirector file leaves the location's password out; the control has it from
             // here.
             control.setRedirectorLocation(redirectorLocation(run));
-            control.setMedia(run.gMediaPath);
+            control.setMedia(run.media.gMediaPath);
         } else if (early.failure) {
             std::rethrow_exception(early.failure);
         }
@@ -104,27 +114,27 @@ bool OpenMedia(Run& run, const EarlyOpen& early)
         control.trackCount();
         control.length();
         control.mediaTitle();
-        run.gMediaOpened = true;
+        run.media.gMediaOpened = true;
     } catch (const std::exception& failure) {
         reportOpenFailure(run, failure);
-        run.gMediaOpened = false;
+        run.media.gMediaOpened = false;
         return false;
     }
     try {
         NSOPlay& control = run.oNSP();
         if (!hasPicture(control)) {
-            run.gHasVideo = false;
+            run.media.gHasVideo = false;
             return true;
         }
-        FrmEventLoop& window = frmEventLoop(run);
+        FrmEventLoop& window = frmEventLoop(run.windows(), run.oNSP());
         setTwHeight(&window, control.height());
         setTwWidth(&window, control.width());
         CenterForm(&window);
     } catch (const std::exception&) {
-        run.gHasVideo = false;
+        run.media.gHasVideo = false;
         return true;
     }
-    run.gHasVideo = true;
+    run.media.gHasVideo = true;
     return true;
 }
 

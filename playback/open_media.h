@@ -20,10 +20,14 @@ EarlyOpen OpenEarly(Run& run, const QString& media);
 
 // Hands gMediaPath to the player control and sizes the video window to its picture. True when
 // the control accepted the media, with or without a picture; false after the failure has been
-// reported to the user. Sets gMediaOpened and gHasVideo.
+// reported to the user. Sets gMediaOpened, gHasVideo and gIsStream.
 bool OpenMedia(Run& run);
 // The same, taking the outcome of an early open of gMediaPath instead of opening it again.
 bool OpenMedia(Run& run, const EarlyOpen& early);
+
+// Whether a media is streamed (it buffers): a clip or a redirector file, by the last three
+// letters of its name.
+bool IsStreamMedia(const QString& path);
 
 // The two reports of a media that cannot be opened.
 QString DeletedMessageText();

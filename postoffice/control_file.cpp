@@ -1,6 +1,7 @@
 #include "postoffice/control_file.h"
 
-#include "core/run.h"
+#include "core/message.h"
+#include "core/working_folders.h"
 #include "platform/clock.h"
 #include "platform/private_files.h"
 
@@ -8,20 +9,19 @@
 
 namespace kestova {
 
-QString ControlFilePath(const Run& run)
+QString ControlFilePath(const WorkingFolders& folders)
 {
-    return run.workFile(QStringLiteral("zorvel.tmp"));
+    return folders.workFile(QStringLiteral("zorvel.tmp"));
 }
 
-void WriteControlFile(Run& run, bool deleteClip)
+void WriteControlFile(const WorkingFolders& folders, const Message& message, bool deleteClip)
 {
-    createPrivateFile(
-        ControlFilePath(run), ControlFileText(run.gMailRecords, run.mailIndex, deleteClip));
+    createPrivateFile(ControlFilePath(folders),
+        ControlFileText(message.gMailRecords, message.mailIndex, deleteClip));
 }
 
-QString MakeRemoteName(Run& run)
+QString MakeRemoteName(Clock& clock)
 {
-    Clock& clock = run.clock();
     const QString stamp = clock.now().toString(QStringLiteral("yyMMddHHmmss"));
     const auto code = static_cast<char16_t>(std::floor(26 * clock.random() + 65));
     return stamp + QChar(code) + QStringLiteral(".KT1");

@@ -7,7 +7,9 @@
 
 namespace kestova {
 
-class Run;
+class Clock;
+class WorkingFolders;
+struct Message;
 
 // The characters behind the last "/", or the whole text when it holds none. A backslash is an
 // ordinary character.
@@ -18,7 +20,7 @@ template <class Text> Text AfterLastSlash(const Text& text)
 }
 
 // The control file that tells the Post Office what to do with the clip.
-QString ControlFilePath(const Run& run);
+QString ControlFilePath(const WorkingFolders& folders);
 
 // The control file's five lines: the clip, the sender, the sequence number and whether the clip
 // is to be deleted, each value without its folders and control characters.
@@ -26,9 +28,9 @@ QByteArray ControlFileText(const MailRecordTable& records, const MailIndex& inde
 
 // Writes the control file from the message's records: the clip, the sender, the sequence number
 // and whether the clip is to be deleted. Throws where the file cannot be written.
-void WriteControlFile(Run& run, bool deleteClip);
+void WriteControlFile(const WorkingFolders& folders, const Message& message, bool deleteClip);
 
 // The control file's name on the Post Office: "yymmddhhmmss", a random capital letter, ".KT1".
-QString MakeRemoteName(Run& run);
+QString MakeRemoteName(Clock& clock);
 
 } // namespace kestova

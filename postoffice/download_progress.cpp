@@ -1,6 +1,6 @@
 #include "postoffice/download_progress.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/errors.h"
 #include "ui/frm_audio_stream.h"
 
@@ -63,8 +63,10 @@ std::optional<qint64> AnnouncedSize(const QByteArray& transcript)
     return opening;
 }
 
-DownloadProgress::DownloadProgress(Run& run, QString transcript, QString partFile)
-    : m_run(run)
+DownloadProgress::DownloadProgress(
+    WindowRegistry& windows, ProgressListener listener, QString transcript, QString partFile)
+    : m_windows(windows)
+    , m_listener(std::move(listener))
     , m_transcript(std::move(transcript))
     , m_partFile(std::move(partFile))
 {
@@ -72,7 +74,7 @@ DownloadProgress::DownloadProgress(Run& run, QString transcript, QString partFil
 
 DownloadProgress::~DownloadProgress()
 {
-    skipFailure([&] { HideTransferProgress(m_run); });
+    skipFailure([&] { HideTransferProgress(m_windows, m_listener); });
 }
 
 std::optional<double> DownloadProgress::secondsLeft(qint64 done, qint64 total)
@@ -104,7 +106,7 @@ void DownloadProgress::update()
     const qint64 done = QFileInfo(m_partFile).size();
     const std::optional<double> left
         = done > 0 ? secondsLeft(done, *m_total) : std::optional<double>();
-    skipFailure([&] { ShowTransferProgress(m_run, { done, *m_total, left }); });
+    skipFailure([&] { ShowTransferProgress(m_windows, m_listener, { done, *m_total, left }); });
 }
 
 } // namespace kestova

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frm_audio_stream.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -8,7 +10,7 @@
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 
 // The size the Post Office announced for the file a download fetches, as curl's account in the
 // transcript tells it: the "213" answer to its SIZE request, else the byte count in the "150"
@@ -20,7 +22,8 @@ std::optional<qint64> AnnouncedSize(const QByteArray& transcript);
 // the banner and to the desktop at each wait of the transfer; hidden again when it goes.
 class DownloadProgress {
 public:
-    DownloadProgress(Run& run, QString transcript, QString partFile);
+    DownloadProgress(
+        WindowRegistry& windows, ProgressListener listener, QString transcript, QString partFile);
     ~DownloadProgress();
     DownloadProgress(const DownloadProgress&) = delete;
     DownloadProgress& operator=(const DownloadProgress&) = delete;
@@ -30,7 +33,8 @@ public:
 private:
     std::optional<double> secondsLeft(qint64 done, qint64 total);
 
-    Run& m_run;
+    WindowRegistry& m_windows;
+    ProgressListener m_listener;
     QString m_transcript;
     QString m_partFile;
     std::optional<qint64> m_total;

@@ -84,7 +84,7 @@ FrmASFdelete::FrmASFdelete(Run& run)
     , m_optSelect { new QRadioButton(tr("&Delete Mail."), m_form), new QRadioButton(m_form),
         new QRadioButton(tr("&Download then delete."), m_form) }
     , m_cmdOK(makeCommandButton(m_form, QStringLiteral("cmdOK"), tr("&OK"), 2400, 1965, 975, 315))
-    , m_fraFTPHost(new FraFTPHost(run, m_config, m_form))
+    , m_fraFTPHost(new FraFTPHost(run.registry(), run.dialogs(), run.errors(), m_config, m_form))
 {
     nameControl(this, QStringLiteral("frmASFdelete"));
     setWindowTitle(tr("Kestova Mail Transport Complete"));
@@ -142,9 +142,9 @@ void FrmASFdelete::load()
     // must not keep the dialog away: the message would never be settled. The message's own
     // access records still serve where it carries them.
     try {
-        m_config = LoadFtpConfig(m_run);
+        m_config = LoadFtpConfig(m_run.registry(), m_run.message);
     } catch (const std::exception& failure) {
-        m_config = MessageFtpConfig(m_run).value_or(FtpConfig {});
+        m_config = MessageFtpConfig(m_run.message).value_or(FtpConfig {});
         m_settingsProblem = describe(failure);
     }
     setTwTop(m_fraFTPHost, 0);
@@ -153,11 +153,11 @@ void FrmASFdelete::load()
     m_fraFTPHost->txtFTPMailHost()->setEnabled(false);
     m_selectedOption = Delete;
     m_optSelect[Delete]->setChecked(true);
-    const MailIndex& index = m_run.mailIndex;
+    const MailIndex& index = m_run.message.mailIndex;
     m_optSelect[Download]->setVisible(
-        index.CANDOWNLOAD && recordValue(m_run.gMailRecords, index.CANDOWNLOAD) == "True");
+        index.CANDOWNLOAD && recordValue(m_run.message.gMailRecords, index.CANDOWNLOAD) == "True");
     m_optSelect[Save]->setText(SaveCaption(index.DAYSTOKEEP
-            ? fromCodePage(recordValue(m_run.gMailRecords, index.DAYSTOKEEP))
+            ? fromCodePage(recordValue(m_run.message.gMailRecords, index.DAYSTOKEEP))
             : QStringLiteral("3")));
 }
 
@@ -271,10 +271,10 @@ void FrmASFdelete::reportFailure(const QString& text, const QString& title)
 void FrmASFdelete::sendControlFile(
     bool deleteClip, const QString& banner, const QString& failure, const QString& failureTitle)
 {
-    WriteControlFile(m_run, deleteClip);
-    const QString remoteName = MakeRemoteName(m_run);
-    ShowTransferWindow(m_run);
-    SetStatusText(m_run, banner);
+    WriteControlFile(m_run, m_run.message, deleteClip);
+    const QString remoteName = MakeRemoteName(m_run.clock());
+    ShowTransferWindow(m_run.windows());
+    SetStatusText(m_run.windows(), banner);
     const FtpOutcome sent = FtpSend(m_run, m_config, ControlFilePath(m_run), remoteName);
     ReportTransfer(m_run, sent);
     if (sent) {
@@ -287,7 +287,7 @@ void FrmASFdelete::sendControlFile(
 
 void FrmASFdelete::deleteMail()
 {
-    QFile::remove(m_run.gMailPath);
+    QFile::remove(m_run.message.gMailPath);
     QFile::remove(ControlFilePath(m_run));
     sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), tr(TwoSpaceTitle));
 }
@@ -300,13 +300,13 @@ void FrmASFdelete::saveMail()
 
 bool FrmASFdelete::downloadThenDelete()
 {
-    const QString clip
-        = fromCodePage(AfterLastSlash(recordValue(m_run.gMailRecords, m_run.mailIndex.ASR)));
+    const QString clip = fromCodePage(
+        AfterLastSlash(recordValue(m_run.message.gMailRecords, m_run.message.mailIndex.ASR)));
     const std::optional<QString> target = askTarget(proposedName(clip));
     if (!target)
         return false;
-    ShowTransferWindow(m_run);
-    SetStatusText(m_run, tr("Downloading file"));
+    ShowTransferWindow(m_run.windows());
+    SetStatusText(m_run.windows(), tr("Downloading file"));
     if (!download(*target, clip)) {
         // Nothing is sent and nothing deleted: the message and the clip stay as they were.
         m_run.endsOnError = true;
@@ -314,7 +314,7 @@ bool FrmASFdelete::downloadThenDelete()
         return true;
     }
     doEvents();
-    removeOrFail(m_run.gMailPath);
+    removeOrFail(m_run.message.gMailPath);
     sendControlFile(true, tr("Deleting file"), tr("Failed to delete mail file"), ProgramTitle());
     removeOrFail(ControlFilePath(m_run));
     return true;
@@ -328,7 +328,7 @@ std::optional<QString> FrmASFdelete::askTarget(const QString& proposal)
         const std::optional<QString> target = m_run.dialogs().saveFile(DownloadFolder(), proposal);
         if (!target || QFileInfo(*target).fileName().isEmpty())
             return std::nullopt;
-        if (!IsProgramOwnFile(m_run, *target))
+        if (!IsProgramOwnFile(m_run, m_run.message, *target))
             return target;
         reportFailure(OwnFileRefusal(*target), ProgramTitle());
     }
@@ -360,8 +360,8 @@ bool FrmASFdelete::download(const QString& target, const QString& clip)
 
 void FrmASFdelete::closingSteps()
 {
-    skipFailure([&] { frmAudioStream(m_run).timer1()->stop(); });
-    skipFailure([&] { MakeNotTopmost(&frmAudioStream(m_run)); });
+    skipFailure([&] { frmAudioStream(m_run.windows()).timer1()->stop(); });
+    skipFailure([&] { MakeNotTopmost(&frmAudioStream(m_run.windows())); });
     m_run.windows().unload<FrmASFdelete>();
 }
 

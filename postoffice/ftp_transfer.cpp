@@ -3,10 +3,8 @@
 #include "config/settings_store.h"
 #include "core/run.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/private_files.h"
-#include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/tls_trust.h"
 #include "postoffice/download_progress.h"
@@ -18,7 +16,6 @@
 #include <QStorageInfo>
 
 #include <limits>
-#include <memory>
 
 namespace kestova {
 
@@ -43,24 +40,6 @@ WorkingFiles receiveFiles(const Run& run)
         run.workFile(QStringLiteral("Zorvel.k1")) };
 }
 
-// The script holds the password: it is made owner-only before anything is written to it.
-void writeScript(const QString& path, const QByteArray& script)
-{
-    createPrivateFile(path, script);
-}
-
-// Opening the transcript creates it, empty, when the batch file wrote none.
-QByteArray readTranscript(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        throw PlatformError(PathFileAccessError, file.errorString());
-    QByteArray transcript = readTranscriptTail(file);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(DeviceIoError, file.errorString());
-    return transcript;
-}
-
 void showHourglass()
 {
     const QCursor* current = QGuiApplication::overrideCursor();
@@ -79,9 +58,10 @@ struct TlsOrder {
 
 TlsOrder tlsOrder(Run& run, const FtpConfig& config)
 {
-    TlsOrder order { tlsRuleFromText(GetRegValue(run, settings::FtpTls)), tlsServerOfHost(config.Host), {} };
+    TlsOrder order { tlsRuleFromText(GetRegValue(run.registry(), settings::FtpTls)),
+        tlsServerOfHost(config.Host), {} };
     if (order.mode == TlsRule::Auto)
-        order.key = GetRegValue(run, tlsKeySetting(order.server));
+        order.key = GetRegValue(run.registry(), tlsKeySetting(order.server));
     return order;
 }
 
@@ -111,7 +91,7 @@ void recordKey(Run& run, const TlsOrder& order, const WorkingFiles& files)
     chain.close();
     QFile::remove(files.certificates);
     if (!key.isEmpty())
-        SaveRegValue(run, tlsKeySetting(order.server), key);
+        SaveRegValue(run.registry(), tlsKeySetting(order.server), key);
 }
 
 // Runs the batch file on a script and judges its transcript. A refused script never reaches it:
@@ -120,36 +100,30 @@ void recordKey(Run& run, const TlsOrder& order, const WorkingFiles& files)
 // `bound` limits a download's size; 0 for an upload. `eachWait` runs at each wait for the batch
 // file, and ends it by returning false.
 FtpError runScript(Run& run, const WorkingFiles& files, const FtpScript& script,
-    const TlsOrder& order, qint64 bound, const std::function<bool()>& eachWait)
+    const TlsOrder& order, qint64 bound, const EachWait& eachWait)
 {
     if (!script.refusal.isEmpty()) {
-        writeScript(files.transcript, script.refusal);
+        createPrivateFile(files.transcript, script.refusal);
         return ClassifyTranscript(script.refusal);
     }
     const RemoveOnInterrupt scriptWithPassword(run, files.script);
     try {
-        const QStringList environment = batchEnvironment(order, files, bound);
-        // The program makes the transcript itself, so that the batch file writes into a file
-        // of the user's and never through a link planted under its name; the chain's file too.
-        createPrivateFile(files.transcript);
+        // The chain's file is the user's own too, made before the batch file writes it.
         if (order.recordsKey())
             createPrivateFile(files.certificates);
-        writeScript(files.script, script.text);
-        const bool ran = RunAndWait(run, run.programDir() + QStringLiteral("/zorvelftp.bat"),
-            { files.script, files.transcript }, 0, environment, eachWait);
-        const QByteArray transcript = readTranscript(files.transcript);
-        QFile::remove(files.script);
+        const BatchResult ran = RunBatch(run.process(),
+            run.programDir() + QStringLiteral("/zorvelftp.bat"), { files.script, files.transcript },
+            script.text, batchEnvironment(order, files, bound), eachWait);
         recordKey(run, order, files);
-        return ran ? ClassifyTranscript(transcript) : FtpNotStarted;
+        return ran.ran ? ClassifyTranscript(ran.transcript) : FtpNotStarted;
     } catch (...) {
-        QFile::remove(files.script);
         QFile::remove(files.certificates);
         throw;
     }
 }
 
 FtpOutcome transfer(Run& run, const WorkingFiles& files, const FtpConfig& config,
-    const FtpScript& script, qint64 bound = 0, const std::function<bool()>& eachWait = {})
+    const FtpScript& script, qint64 bound = 0, const EachWait& eachWait = {})
 {
     showHourglass();
     QFile::remove(files.script);
@@ -193,29 +167,6 @@ void ReportTransfer(Run& run, const FtpOutcome& outcome)
         run.errors().show(outcome.message(), MB_EXCLAMATION, FtpErrorTitle());
 }
 
-bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
-    std::int16_t showWindow, const QStringList& environment,
-    const std::function<bool()>& eachWait)
-{
-    try {
-        const std::unique_ptr<RunningProcess> process
-            = run.process().start(program, arguments, showWindow, environment);
-        for (WaitResult result = process->wait(100); result != WAIT_OBJECT_0;
-             result = process->wait(100)) {
-            if (result == WAIT_FAILED)
-                return false;
-            if (eachWait && !eachWait()) {
-                process->end();
-                return true;
-            }
-            doEvents();
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 FtpOutcome FtpSend(Run& run, const FtpConfig& config, const QString& localPath, const QString& remoteName)
 {
     const WorkingFiles files = sendFiles(run);
@@ -231,13 +182,13 @@ FtpOutcome FtpReceive(
     QStorageInfo disk(QFileInfo(localPath).absolutePath());
     const qint64 freeBytes
         = disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
-    const qint64 bound
-        = DownloadBound(MaxClipBytes(GetRegValue(run, settings::MaxClipSize)), freeBytes);
+    const qint64 bound = DownloadBound(
+        MaxClipBytes(GetRegValue(run.registry(), settings::MaxClipSize)), freeBytes);
     FtpScript script = ReceiveScript(config, run.workDir(), localPath, remoteName);
     if (bound <= 0 && script.refusal.isEmpty())
         script = { {}, NoRoomRefusal(freeBytes) };
-    DownloadProgress progress(run, files.transcript, localPath);
-    return transfer(run, files, config, script, bound, [&] {
+    DownloadProgress progress(run.windows(), run.progressListener, files.transcript, localPath);
+    return transfer(run, files, config, script, bound, [&](RunningProcess&) {
         progress.update();
         return keepsMargin(disk, files.transcript);
     });

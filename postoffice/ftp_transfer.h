@@ -1,5 +1,6 @@
 #pragma once
 
+#include "postoffice/batch_runner.h"
 #include "postoffice/ftp_script.h"
 
 #include <QString>
@@ -11,15 +12,6 @@
 namespace kestova {
 
 class Run;
-
-// Starts `program` with `arguments` (never through a shell) and `environment` ("NAME=VALUE"
-// entries on top of the program's own) and waits for it to end, processing window events every
-// 100 ms, and running `eachWait` as often; when that returns false, the program and whatever it
-// started are ended. True when it was started and has ended, whatever its exit code; false when
-// it could not be started or the wait failed.
-bool RunAndWait(Run& run, const QString& program, const QStringList& arguments,
-    std::int16_t showWindow, const QStringList& environment = {},
-    const std::function<bool()>& eachWait = {});
 
 // What a transfer came to: the verdict with its number, where its transcript stays after a
 // failure, and the server it spoke to (a changed key names it). The caller reports it.

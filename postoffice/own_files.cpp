@@ -1,6 +1,7 @@
 #include "postoffice/own_files.h"
 
-#include "core/run.h"
+#include "core/message.h"
+#include "core/working_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,27 +32,27 @@ QString DownloadFolder()
     return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
 }
 
-QStringList ProgramOwnFiles(const Run& run)
+QStringList ProgramOwnFiles(const WorkingFolders& folders, const Message& message)
 {
     QStringList files { QCoreApplication::applicationFilePath() };
     for (const char* name : { "kestova-mail-player", "ding.wav", "Exit.wav", "zorvelftp.bat" })
-        files << run.programDir() + QLatin1Char('/') + QLatin1String(name);
+        files << folders.programDir() + QLatin1Char('/') + QLatin1String(name);
     try {
         for (const char* name :
             { "zorvel.asr", "zorvel.tmp", "Zorvel.s", "Zorvel.r", "Zorvel.s1", "Zorvel.r1" })
-            files << run.workFile(QLatin1String(name));
+            files << folders.workFile(QLatin1String(name));
     } catch (const std::exception&) {
         // Without a working folder there are no working files to guard.
     }
-    if (!run.gMailPath.isEmpty())
-        files << run.gMailPath;
+    if (!message.gMailPath.isEmpty())
+        files << message.gMailPath;
     return files;
 }
 
-bool IsProgramOwnFile(const Run& run, const QString& target)
+bool IsProgramOwnFile(const WorkingFolders& folders, const Message& message, const QString& target)
 {
     const QString path = resolved(target);
-    const QStringList own = ProgramOwnFiles(run);
+    const QStringList own = ProgramOwnFiles(folders, message);
     return std::any_of(
         own.begin(), own.end(), [&](const QString& file) { return resolved(file) == path; });
 }

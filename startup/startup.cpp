@@ -49,13 +49,18 @@ void ShutDown(Run& run)
 {
     skipFailure([&] { run.oNSP().stop(); });
     skipFailure([&] { run.oNSP().setMedia(QString()); });
-    skipFailure([&] { HideVideoWindow(run); });
+    skipFailure([&] { HideVideoWindow(run.windows(), run.oNSP()); });
     skipFailure([&] { unloadPlayerWindow(run); });
     skipFailure([&] {
-        if (run.gMediaOpened && run.gIsMail)
+        if (run.media.gMediaOpened && run.message.gIsMail)
             frmASFdelete(run).exec();
     });
     run.endProgram(run.endsOnError ? 1 : 0);
+}
+
+void ConnectShutDown(Run& run)
+{
+    QObject::connect(&run.end(), &RunEnd::requested, &run.end(), [&run] { ShutDown(run); });
 }
 
 namespace {
@@ -100,17 +105,17 @@ namespace {
     {
         EarlyOpen early;
         try {
-            frmRes(run);
+            frmRes(run.windows());
             run.gErrorSound = run.programDir() + QStringLiteral("/ding.wav");
             run.gDoneSound = run.programDir() + QStringLiteral("/Exit.wav");
-            frmSplash(run);
+            frmSplash(run.windows());
             // Loaded now, the video window lets the engine set up its video output while the
             // start sound plays.
-            frmEventLoop(run);
+            frmEventLoop(run.windows(), run.oNSP());
             run.sound().sndPlaySoundDuring(
                 run.gDoneSound, [&] { early = openDuringSound(run, commandLine); });
             if (Exist(commandLine) != 0) {
-                run.gMediaPath = commandLine;
+                run.media.gMediaPath = commandLine;
                 return early;
             }
             if (!commandLine.isEmpty())
@@ -118,8 +123,8 @@ namespace {
         } catch (const std::exception& failure) {
             reportAndShutDown(run, failure);
         }
-        run.gMediaPath = ChooseMailFile(run);
-        if (run.gMediaPath.isEmpty())
+        run.media.gMediaPath = ChooseMailFile(run);
+        if (run.media.gMediaPath.isEmpty())
             ShutDown(run);
         return early;
     }
@@ -139,7 +144,7 @@ namespace {
     bool readMessage(Run& run)
     {
         try {
-            return ReadMailFile(run.gMediaPath, run.gMailRecords);
+            return ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
         } catch (const std::exception&) {
             return false;
         }
@@ -156,8 +161,8 @@ namespace {
     // program.
     [[noreturn]] void openAndPlay(Run& run, const EarlyOpen& early)
     {
-        run.gIsMail = false;
-        switch (KindOf(run.gMediaPath)) {
+        run.message.gIsMail = false;
+        switch (KindOf(run.media.gMediaPath)) {
         case InputKind::Unsupported:
             run.endsOnError = true;
             step(run, [&] {
@@ -172,14 +177,14 @@ namespace {
                 });
                 ShutDown(run);
             }
-            run.gIsMail = true;
-            run.mailIndex = {};
+            run.message.gIsMail = true;
+            run.message.mailIndex = {};
             step(run, [&] { IndexMailRecords(run); });
             break;
         case InputKind::Stream:
             break;
         }
-        step(run, [&] { ShowVideoWindow(run); });
+        step(run, [&] { ShowVideoWindow(run.windows(), run.oNSP()); });
         if (!openMedia(run, early)) {
             run.endsOnError = true;
             step(run, [&] { run.windows().unload<FrmSplash>(); });
@@ -216,7 +221,7 @@ namespace {
 
 void StartUp(Run& run, const QString& commandLine)
 {
-    run.setShutDown(&ShutDown);
+    ConnectShutDown(run);
     bool another = false;
     try {
         another = run.instance().anotherInstanceRunning();

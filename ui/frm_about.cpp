@@ -1,6 +1,6 @@
 #include "ui/frm_about.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/frm_about_ktw.h"
@@ -11,9 +11,9 @@
 
 namespace kestova {
 
-FrmAbout::FrmAbout(Run& run)
-    : DialogWindow([&run] { run.windows().unload<FrmAbout>(); })
-    , m_run(run)
+FrmAbout::FrmAbout(WindowRegistry& windows)
+    : DialogWindow([&windows] { windows.unload<FrmAbout>(); })
+    , m_windows(windows)
     , m_picture(new PictureBox(QStringLiteral("Picture1"), this))
     , m_cmdUpgrade(makeCommandButton(
           this, QStringLiteral("cmdUpgrade"), tr("&Upgrade"), 2190, 3000, 1215, 315))
@@ -26,8 +26,8 @@ FrmAbout::FrmAbout(Run& run)
     setFixedSize(twipsToPixels(4860), twipsToPixels(3435));
     // Upgrade takes Enter until the focus goes to OK, which then takes it.
     m_cmdUpgrade->setDefault(true);
-    connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { frmAboutKTW(m_run).show(); });
-    connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_run.windows().unload<FrmAbout>(); });
+    connect(m_cmdUpgrade, &QPushButton::clicked, this, [this] { frmAboutKTW(m_windows).show(); });
+    connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_windows.unload<FrmAbout>(); });
     showCentred();
 }
 
@@ -41,9 +41,9 @@ void FrmAbout::keyPressEvent(QKeyEvent* event)
     DialogWindow::keyPressEvent(event);
 }
 
-FrmAbout& frmAbout(Run& run)
+FrmAbout& frmAbout(WindowRegistry& windows)
 {
-    return run.windows().load<FrmAbout>(run);
+    return windows.load<FrmAbout>(windows);
 }
 
 } // namespace kestova

@@ -6,14 +6,14 @@ class QPushButton;
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 class PictureBox;
 
 // The About window, opened beside the running playback.
 class FrmAbout : public DialogWindow {
     Q_OBJECT
 public:
-    explicit FrmAbout(Run& run);
+    explicit FrmAbout(WindowRegistry& windows);
 
     QPushButton* cmdUpgrade() const { return m_cmdUpgrade; }
     QPushButton* cmdOK() const { return m_cmdOK; }
@@ -23,13 +23,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Run& m_run;
+    WindowRegistry& m_windows;
     PictureBox* m_picture;
     QPushButton* m_cmdUpgrade;
     QPushButton* m_cmdOK;
 };
 
 // The run's About window, loaded on its first use.
-FrmAbout& frmAbout(Run& run);
+FrmAbout& frmAbout(WindowRegistry& windows);
 
 } // namespace kestova

@@ -1,7 +1,7 @@
 #include "ui/frm_about_ktw.h"
 
 #include "build_settings.h"
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/fitted_font.h"
@@ -14,9 +14,9 @@
 
 namespace kestova {
 
-FrmAboutKTW::FrmAboutKTW(Run& run)
-    : DialogWindow([&run] { run.windows().unload<FrmAboutKTW>(); })
-    , m_run(run)
+FrmAboutKTW::FrmAboutKTW(WindowRegistry& windows)
+    : DialogWindow([&windows] { windows.unload<FrmAboutKTW>(); })
+    , m_windows(windows)
     , m_cmdOK(makeCommandButton(this, QStringLiteral("cmdOK"), tr("&OK"), 3120, 3660, 1215, 315))
 {
     nameControl(this, QStringLiteral("frmAboutKTW"));
@@ -70,8 +70,8 @@ FrmAboutKTW::FrmAboutKTW(Run& run)
 
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] {
-        m_run.windows().unload<FrmAboutKTW>();
-        m_run.windows().unload<FrmAbout>();
+        m_windows.unload<FrmAboutKTW>();
+        m_windows.unload<FrmAbout>();
     });
     showCentred();
 }
@@ -86,9 +86,9 @@ QLabel* FrmAboutKTW::makeLabel(const QString& name, const QString& caption, doub
     return label;
 }
 
-FrmAboutKTW& frmAboutKTW(Run& run)
+FrmAboutKTW& frmAboutKTW(WindowRegistry& windows)
 {
-    return run.windows().load<FrmAboutKTW>(run);
+    return windows.load<FrmAboutKTW>(windows);
 }
 
 } // namespace kestova

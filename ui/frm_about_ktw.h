@@ -8,14 +8,14 @@ class QTextEdit;
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 class PictureBox;
 
 // The Upgrade window, which advertises the full viewer.
 class FrmAboutKTW : public DialogWindow {
     Q_OBJECT
 public:
-    explicit FrmAboutKTW(Run& run);
+    explicit FrmAboutKTW(WindowRegistry& windows);
 
     QPushButton* cmdOK() const { return m_cmdOK; }
 
@@ -23,11 +23,11 @@ private:
     QLabel* makeLabel(const QString& name, const QString& caption, double left, double top,
         double width, double height);
 
-    Run& m_run;
+    WindowRegistry& m_windows;
     QPushButton* m_cmdOK;
 };
 
 // The run's Upgrade window, loaded on its first use.
-FrmAboutKTW& frmAboutKTW(Run& run);
+FrmAboutKTW& frmAboutKTW(WindowRegistry& windows);
 
 } // namespace kestova

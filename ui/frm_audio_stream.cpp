@@ -1,6 +1,6 @@
 #include "ui/frm_audio_stream.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
@@ -47,9 +47,8 @@ QProgressBar* makeProgressBar(QWidget* panel)
 
 } // namespace
 
-FrmAudioStream::FrmAudioStream(Run& run)
+FrmAudioStream::FrmAudioStream()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
-    , m_run(run)
     , m_timer1(new QTimer(this))
     , m_pb(new AnimatedPicture(QStringLiteral("pb"), this))
     , m_panel(new Panel(QStringLiteral("SSPanel1"), this))
@@ -98,7 +97,7 @@ QString ScrolledCaption(const QString& caption)
 
 void FrmAudioStream::timer1Tick()
 {
-    if (!m_run.gBannerMode) {
+    if (!m_bannerMode) {
         const int n = m_pb->pictureNumber();
         m_pb->setPictureNumber(n == LoudspeakerPictures ? 1 : n + 1);
         return;
@@ -107,9 +106,9 @@ void FrmAudioStream::timer1Tick()
     doEvents();
 }
 
-void ShowTransferWindow(Run& run)
+void ShowTransferWindow(WindowRegistry& windows)
 {
-    FrmAudioStream& window = frmAudioStream(run);
+    FrmAudioStream& window = frmAudioStream(windows);
     if (!window.isVisible())
         window.show();
     window.pb()->hide();
@@ -124,19 +123,20 @@ void ShowTransferWindow(Run& run)
     doEvents();
 }
 
-void SetStatusText(Run& run, const QString& text)
+void SetStatusText(WindowRegistry& windows, const QString& text)
 {
     // A text longer than the line gets no dots rather than a failure.
     const double half = std::max(0.0, (100.0 - double(text.size())) / 2.0);
     const QString dots(qsizetype(std::nearbyint(half)), QLatin1Char('.'));
-    SetStatusCaption(run, dots + text + dots);
-    frmAudioStream(run).Label1()->setAlignment(Qt::AlignCenter);
-    run.gBannerMode = true;
+    SetStatusCaption(windows, dots + text + dots);
+    FrmAudioStream& window = frmAudioStream(windows);
+    window.Label1()->setAlignment(Qt::AlignCenter);
+    window.setBannerMode();
 }
 
-void SetStatusCaption(Run& run, const QString& caption)
+void SetStatusCaption(WindowRegistry& windows, const QString& caption)
 {
-    frmAudioStream(run).Label1()->setText(
+    frmAudioStream(windows).Label1()->setText(
         caption.isNull() ? FrmAudioStream::tr("Please wait...") : caption);
 }
 
@@ -162,27 +162,28 @@ QString TransferProgressText(const TransferProgress& progress)
               .arg(qint64(std::ceil(std::max(0.0, *progress.secondsLeft))));
 }
 
-void ShowTransferProgress(Run& run, const TransferProgress& progress)
+void ShowTransferProgress(
+    WindowRegistry& windows, const ProgressListener& listener, const TransferProgress& progress)
 {
-    QProgressBar* bar = frmAudioStream(run).progressBar();
+    QProgressBar* bar = frmAudioStream(windows).progressBar();
     bar->setValue(int(progress.fraction() * 100));
     bar->setAccessibleName(TransferProgressText(progress));
     bar->show();
-    if (run.progressListener)
-        run.progressListener(progress.fraction());
+    if (listener)
+        listener(progress.fraction());
 }
 
-void HideTransferProgress(Run& run)
+void HideTransferProgress(WindowRegistry& windows, const ProgressListener& listener)
 {
-    if (FrmAudioStream* window = run.windows().find<FrmAudioStream>())
+    if (FrmAudioStream* window = windows.find<FrmAudioStream>())
         window->progressBar()->hide();
-    if (run.progressListener)
-        run.progressListener(std::nullopt);
+    if (listener)
+        listener(std::nullopt);
 }
 
-FrmAudioStream& frmAudioStream(Run& run)
+FrmAudioStream& frmAudioStream(WindowRegistry& windows)
 {
-    return run.windows().load<FrmAudioStream>(run);
+    return windows.load<FrmAudioStream>();
 }
 
 } // namespace kestova

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -10,7 +11,7 @@ class QTimer;
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 class AnimatedPicture;
 class Panel;
 
@@ -19,7 +20,7 @@ class Panel;
 class FrmAudioStream : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmAudioStream(Run& run);
+    FrmAudioStream();
     ~FrmAudioStream() override;
 
     QTimer* timer1() const { return m_timer1; }
@@ -36,8 +37,13 @@ public:
     // A tick of timer1: the loudspeaker's next picture, or the banner line scrolled one place.
     void timer1Tick();
 
+    // Set once a transfer has put a text into the banner: the timer then scrolls the banner
+    // line rather than turning the loudspeaker.
+    bool bannerMode() const { return m_bannerMode; }
+    void setBannerMode() { m_bannerMode = true; }
+
 private:
-    Run& m_run;
+    bool m_bannerMode = false;
     QTimer* m_timer1;
     AnimatedPicture* m_pb;
     Panel* m_panel;
@@ -56,26 +62,31 @@ struct TransferProgress {
     double fraction() const;
 };
 
+// Told how far a transfer has got (0 to 1), and nothing once none runs: the desktop's launcher
+// entry, which the program sets on its run.
+using ProgressListener = std::function<void(std::optional<double>)>;
+
 // Shows the progress on the banner's bar, its bytes, percent and time left in the bar's
-// accessible name, and tells the run's progress listener (the desktop's launcher entry).
-void ShowTransferProgress(Run& run, const TransferProgress& progress);
+// accessible name, and tells `listener` (when there is one).
+void ShowTransferProgress(
+    WindowRegistry& windows, const ProgressListener& listener, const TransferProgress& progress);
 // Hides the bar and tells the listener that no transfer runs.
-void HideTransferProgress(Run& run);
+void HideTransferProgress(WindowRegistry& windows, const ProgressListener& listener);
 
 // The bar's accessible name: "N of M bytes, P %, S s left".
 QString TransferProgressText(const TransferProgress& progress);
 
 // Turns the status window into the banner above all windows (loading it first if need be).
-void ShowTransferWindow(Run& run);
+void ShowTransferWindow(WindowRegistry& windows);
 // Puts a text of at most 100 characters between rows of dots into the banner.
-void SetStatusText(Run& run, const QString& text);
+void SetStatusText(WindowRegistry& windows, const QString& text);
 // Sets the banner line; without a text (a null QString), "Please wait...".
-void SetStatusCaption(Run& run, const QString& caption = QString());
+void SetStatusCaption(WindowRegistry& windows, const QString& caption = QString());
 
 // The banner line after one tick: its last 99 characters followed by its first.
 QString ScrolledCaption(const QString& caption);
 
 // The run's status window, loaded on its first use.
-FrmAudioStream& frmAudioStream(Run& run);
+FrmAudioStream& frmAudioStream(WindowRegistry& windows);
 
 } // namespace kestova

@@ -1,6 +1,6 @@
 #include "ui/frm_event_loop.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/events.h"
 #include "platform/naming.h"
 #include "platform/nsoplay.h"
@@ -11,7 +11,7 @@
 
 namespace kestova {
 
-FrmEventLoop::FrmEventLoop(Run& run)
+FrmEventLoop::FrmEventLoop(NSOPlay& control)
 {
     nameControl(this, QStringLiteral("frmEventLoop"));
     setWindowTitle(QStringLiteral("Event Loop Handler (Hidden)"));
@@ -22,7 +22,7 @@ FrmEventLoop::FrmEventLoop(Run& run)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setTwGeometry(this, 60, 345, 1560, 0);
-    run.oNSP().attachView(this);
+    control.attachView(this);
 }
 
 void FrmEventLoop::showEvent(QShowEvent* event)
@@ -38,20 +38,20 @@ void FrmEventLoop::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-FrmEventLoop& frmEventLoop(Run& run)
+FrmEventLoop& frmEventLoop(WindowRegistry& windows, NSOPlay& control)
 {
-    return run.windows().load<FrmEventLoop, WindowRelease::AfterServices>(run);
+    return windows.load<FrmEventLoop, WindowRelease::AfterServices>(control);
 }
 
-void ShowVideoWindow(Run& run)
+void ShowVideoWindow(WindowRegistry& windows, NSOPlay& control)
 {
     doEvents();
-    frmEventLoop(run).show();
+    frmEventLoop(windows, control).show();
 }
 
-void HideVideoWindow(Run& run)
+void HideVideoWindow(WindowRegistry& windows, NSOPlay& control)
 {
-    frmEventLoop(run).hide();
+    frmEventLoop(windows, control).hide();
     doEvents();
 }
 

@@ -1,13 +1,13 @@
 #include "ui/frm_res.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/naming.h"
 
 #include <QMenu>
 
 namespace kestova {
 
-FrmRes::FrmRes(Run&)
+FrmRes::FrmRes()
     : m_mnuRoot(new QMenu(QStringLiteral("Size Popup"), this))
 {
     nameControl(this, QStringLiteral("frmRes"));
@@ -36,9 +36,9 @@ QAction* FrmRes::mnuSize(int index) const
     return m_mnuSize.value(index);
 }
 
-FrmRes& frmRes(Run& run)
+FrmRes& frmRes(WindowRegistry& windows)
 {
-    return run.windows().load<FrmRes>(run);
+    return windows.load<FrmRes>();
 }
 
 } // namespace kestova

@@ -7,13 +7,13 @@ class QAction;
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 
 // The hidden holder window: it carries the Open dialog's settings and the picture-size menu.
 class FrmRes : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmRes(Run& run);
+    FrmRes();
 
     // The Open dialog's filter; cancelling the dialog counts as a failure.
     static QString cmdialogFilter();
@@ -27,6 +27,6 @@ private:
 };
 
 // The run's holder window, loaded on its first use.
-FrmRes& frmRes(Run& run);
+FrmRes& frmRes(WindowRegistry& windows);
 
 } // namespace kestova

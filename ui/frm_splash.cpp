@@ -1,6 +1,6 @@
 #include "ui/frm_splash.h"
 
-#include "core/run.h"
+#include "core/window_registry.h"
 #include "platform/naming.h"
 #include "platform/twips.h"
 #include "ui/picture.h"
@@ -8,7 +8,7 @@
 
 namespace kestova {
 
-FrmSplash::FrmSplash(Run&)
+FrmSplash::FrmSplash()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::SplashScreen)
     , m_img(new PictureBox(QStringLiteral("img"), this))
 {
@@ -25,9 +25,9 @@ FrmSplash::FrmSplash(Run&)
     ShowPainted(this);
 }
 
-FrmSplash& frmSplash(Run& run)
+FrmSplash& frmSplash(WindowRegistry& windows)
 {
-    return run.windows().load<FrmSplash>(run);
+    return windows.load<FrmSplash>();
 }
 
 } // namespace kestova

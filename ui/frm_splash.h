@@ -4,20 +4,20 @@
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 class PictureBox;
 
 // The splash window shown while the program starts: one picture, centred, painted at once.
 class FrmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmSplash(Run& run);
+    FrmSplash();
 
 private:
     PictureBox* m_img;
 };
 
 // The run's splash, loaded on its first use.
-FrmSplash& frmSplash(Run& run);
+FrmSplash& frmSplash(WindowRegistry& windows);
 
 } // namespace kestova

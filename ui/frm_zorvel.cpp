@@ -1,8 +1,7 @@
 #include "ui/frm_zorvel.h"
 
-#include "core/run.h"
 #include "core/texts.h"
-#include "mail/input_kind.h"
+#include "core/window_registry.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
@@ -127,18 +126,10 @@ QSlider* makeSlider(QWidget* parent)
     return slider;
 }
 
-void reportCommandFailure(Run& run, const std::exception& failure)
-{
-    skipFailure([&] {
-        run.errors().show(ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
-    });
-}
-
 } // namespace
 
-FrmZorvel::FrmZorvel(Run& run)
+FrmZorvel::FrmZorvel()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    , m_run(run)
     , m_pic(new PictureBox(QStringLiteral("pic"), this))
     , m_lblTime(makeLabel(m_pic, QStringLiteral("lblTime"), 165, Qt::white, 9.75))
     , m_lblMsg(makeLabel(m_pic, QStringLiteral("lblMsg"), 390, QColor(0, 255, 0), 8.25))
@@ -243,14 +234,8 @@ void FrmZorvel::gpMouseUp(int index, double x, double y)
 
 void FrmZorvel::runCommand(PlayerCommand command)
 {
-    // The commands handle none of their own failures; a failing read or pause is reported here
-    // and playback carries on.
-    try {
-        if (m_commandHandler)
-            m_commandHandler(command);
-    } catch (const std::exception& failure) {
-        reportCommandFailure(m_run, failure);
-    }
+    if (m_commandHandler)
+        m_commandHandler(command);
 }
 
 QPoint FrmZorvel::sizeMenuPlace() const
@@ -305,17 +290,14 @@ bool FrmZorvel::eventFilter(QObject* watched, QEvent* event)
 void FrmZorvel::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    m_run.shutDown();
+    Q_EMIT closeRequested();
 }
 
-void PreparePlayerWindow(Run& run)
+void PreparePlayerWindow(FrmZorvel& window, bool hasVideo)
 {
-    FrmZorvel& window = playerWindow(run);
     if (!window.isVisible())
         AnimatePlayerWindow(&window, window.shutters(), 0);
-    const QString last = LastThreeUpper(run.gMediaPath);
-    run.gIsStream = last == QLatin1String("ASF") || last == QLatin1String("ASR");
-    window.button(PlayerCommand::SizeMenu)->setEnabled(run.gHasVideo);
+    window.button(PlayerCommand::SizeMenu)->setEnabled(hasVideo);
 }
 
 void FrmZorvel::showPlaying(bool playing)
@@ -367,28 +349,9 @@ void FrmZorvel::keepOnTop()
     MakeTopmost(this);
 }
 
-FrmZorvel& playerWindow(Run& run)
+FrmZorvel& frmZorvel(WindowRegistry& windows)
 {
-    auto* window = dynamic_cast<FrmZorvel*>(run.gPlayerWindow);
-    if (!window)
-        throw std::logic_error("the player window is not bound");
-    return *window;
-}
-
-void unloadPlayerWindow(Run& run)
-{
-    FrmZorvel* window = run.windows().find<FrmZorvel>();
-    if (!window)
-        return;
-    window->unloadAnimated();
-    if (run.gPlayerWindow == window)
-        run.gPlayerWindow = nullptr;
-    run.windows().unload<FrmZorvel>();
-}
-
-FrmZorvel& frmZorvel(Run& run)
-{
-    return run.windows().load<FrmZorvel>(run);
+    return windows.load<FrmZorvel>();
 }
 
 } // namespace kestova

@@ -13,7 +13,7 @@ class QSlider;
 
 namespace kestova {
 
-class Run;
+class WindowRegistry;
 class Panel;
 class PictureBox;
 class PictureButton;
@@ -24,7 +24,7 @@ class FrmZorvel : public QWidget, public PlayerView {
     Q_OBJECT
 public:
     // Loads the window sized to its picture near the lower right corner of the screen, hidden.
-    explicit FrmZorvel(Run& run);
+    FrmZorvel();
     ~FrmZorvel() override;
 
     // The unload: runs the close animation before the window goes.
@@ -45,10 +45,11 @@ public:
     // over the button (edges included) it runs the button's command.
     void gpMouseUp(int index, double x, double y);
 
-    // Runs a command as its button's release does, reporting a failure of the command.
+    // Runs a command as its button's release does.
     void runCommand(PlayerCommand command);
-    // What runs the commands; the binding of the window sets it. A command may end the program
-    // by an exception, which is why this is a call and not a Qt signal.
+    // What runs the commands and reports their failures; the binding of the window sets it. A
+    // call rather than a Qt signal: each command has exactly one runner, which must be there,
+    // and Quit ends the program inside it.
     void setCommandHandler(std::function<void(PlayerCommand)> handler)
     {
         m_commandHandler = std::move(handler);
@@ -70,6 +71,10 @@ public:
     void takeKeyboardFocus() override;
     void keepOnTop() override;
 
+Q_SIGNALS:
+    // The window system asked to close the window; the binding ends the run on it, as Quit does.
+    void closeRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,7 +85,6 @@ protected:
 private:
     void buildButtons();
 
-    Run& m_run;
     std::function<void(PlayerCommand)> m_commandHandler;
     PictureBox* m_pic;
     QLabel* m_lblTime;
@@ -96,17 +100,11 @@ private:
 // the given size; the edges count as inside.
 bool ReleaseInside(double x, double y, double width, double height);
 
-// Shows the player window with its open animation, notes whether the media is a stream and
-// enables the size button only for media with a picture.
-void PreparePlayerWindow(Run& run);
-
-// The player window, or a failure when start-up has not bound it.
-FrmZorvel& playerWindow(Run& run);
-
-// Runs the player window's unload (its close animation) and lets it go.
-void unloadPlayerWindow(Run& run);
+// Shows the player window with its open animation and enables the size button only for media
+// with a picture.
+void PreparePlayerWindow(FrmZorvel& window, bool hasVideo);
 
 // The run's player window, loaded on its first use.
-FrmZorvel& frmZorvel(Run& run);
+FrmZorvel& frmZorvel(WindowRegistry& windows);
 
 } // namespace kestova

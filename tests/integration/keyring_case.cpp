@@ -70,7 +70,7 @@ void TestKeyring::secretsGoToTheKeyring()
     const FtpConfig config { QStringLiteral("127.0.0.1 2121"), QStringLiteral("postman"),
         QStringLiteral("s3cr3t pa\u00df"), QString::fromLatin1(build::DefaultAccessPassword),
         QStringLiteral("mh") };
-    SaveFtpConfig(*t, config);
+    SaveFtpConfig(t->registry(), config);
 
     const QByteArray file = readAll(t.settingsFile());
     QVERIFY(file.contains("postman"));
@@ -81,7 +81,7 @@ void TestKeyring::secretsGoToTheKeyring()
 
     PostOfficeRun later;
     later->services().registry = std::make_unique<SettingsRegistry>(laterRun(t));
-    QCOMPARE(LoadFtpConfig(*later), config);
+    QCOMPARE(LoadFtpConfig(later->registry(), later->message), config);
 }
 
 void TestKeyring::secretLeftInTheFileMovesToTheKeyring()
@@ -89,11 +89,13 @@ void TestKeyring::secretLeftInTheFileMovesToTheKeyring()
     PostOfficeRun t;
     writeAll(t.settingsFile(), "[General]\nFTP%20Host%20Access%20Password=FROMFILE01\n");
     t.useSettingsFile();
-    QCOMPARE(GetRegValue(*t, settings::FtpHostAccessPassword), QStringLiteral("FROMFILE01"));
-    SaveRegValue(*t, settings::FtpHostAccessPassword, QStringLiteral("NEWVALUE02"));
+    QCOMPARE(
+        GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("FROMFILE01"));
+    SaveRegValue(t->registry(), settings::FtpHostAccessPassword, QStringLiteral("NEWVALUE02"));
     QVERIFY(!readAll(t.settingsFile()).contains("FROMFILE01"));
     QVERIFY(!readAll(t.settingsFile()).contains("NEWVALUE02"));
-    QCOMPARE(GetRegValue(*t, settings::FtpHostAccessPassword), QStringLiteral("NEWVALUE02"));
+    QCOMPARE(
+        GetRegValue(t->registry(), settings::FtpHostAccessPassword), QStringLiteral("NEWVALUE02"));
 }
 
 void TestKeyring::missingSecretReadsEmpty()

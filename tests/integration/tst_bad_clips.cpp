@@ -656,8 +656,8 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     ++m_tried;
     BadClipRun real;
     Run& run = *real.run;
-    run.gMediaPath = media;
-    frmEventLoop(run).show();
+    run.media.gMediaPath = media;
+    frmEventLoop(run.windows(), run.oNSP()).show();
     QElapsedTimer elapsed;
     elapsed.start();
     const bool opened = OpenMedia(run);
@@ -667,7 +667,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     }
     QVERIFY2(elapsed.elapsed() < CaseLimitMs,
         qPrintable(QStringLiteral("the open took %1 ms").arg(elapsed.elapsed())));
-    QCOMPARE(run.gMediaOpened, opened);
+    QCOMPARE(run.media.gMediaOpened, opened);
     NSOPlay& control = run.oNSP();
     if (!opened) {
         QCOMPARE(real.dialogs->messages.size(), 1);
@@ -678,7 +678,7 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
         QVERIFY(real.watched->openError.has_value());
         if (exists)
             QVERIFY(*real.watched->openError != MediaNotFoundError);
-        QVERIFY(!run.gHasVideo);
+        QVERIFY(!run.media.gHasVideo);
         ++m_refused;
         return;
     }

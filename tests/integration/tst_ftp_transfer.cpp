@@ -101,8 +101,8 @@ void TestFtpTransfer::uploadArrivesInKt1()
     t.useRealBatchFile();
     t.openMessage(
         { { "ASR", "ftp://po/mailhost/clip.asf" }, { "WHO", "alice/42" }, { "SEQ", "7" } });
-    WriteControlFile(*t, true);
-    const QString remote = MakeRemoteName(*t);
+    WriteControlFile(*t, t->message, true);
+    const QString remote = MakeRemoteName(t->clock());
 
     QVERIFY(SendReported(*t, configFor(office), ControlFilePath(*t), remote));
     QCOMPARE(readAll(office.kt1Dir() + QLatin1Char('/') + remote),
@@ -325,7 +325,8 @@ void TestFtpTransfer::batchFileOnItsOwn()
         open + "\r\npostman\r\n" + Password.toUtf8() + "\r\nbinary\r\n" + commands
             + "quit\r\n\r\n");
 
-    QVERIFY(RunAndWait(*t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0));
+    QVERIFY(RunAndWait(
+        t->process(), t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0));
     const QByteArray text = readAll(transcript);
     QCOMPARE(ClassifyTranscript(text), error);
     QCOMPARE(text.contains("< 230 Login successful."), error == FtpSuccess);

@@ -270,14 +270,14 @@ bool startOn(PostOfficeRun& t)
 {
     const QString path = t.file(QStringLiteral("hello.ktw"));
     try {
-        if (!ReadMailFile(path, t->gMailRecords))
+        if (!ReadMailFile(path, t->message.gMailRecords))
             return false;
     } catch (const std::exception&) {
         return false;
     }
-    t->gMediaPath = path;
-    t->gIsMail = true;
-    t->gMediaOpened = true;
+    t->media.gMediaPath = path;
+    t->message.gIsMail = true;
+    t->media.gMediaOpened = true;
     IndexMailRecords(*t);
     return true;
 }
@@ -558,7 +558,7 @@ void TestHostileMessages::transaction()
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         list.append({ it.key(), it.value() });
     t.openMessage(list);
-    t->gMediaPath = t->gMailPath;
+    t->media.gMediaPath = t->message.gMailPath;
     IndexMailRecords(*t);
     for (const QString& name : QDir(m_office->kt1Dir()).entryList(QDir::Files))
         QFile::remove(m_office->kt1Dir() + QLatin1Char('/') + name);
@@ -872,7 +872,7 @@ void TestHostileMessages::workingFolder()
             == 0);
 
     Run run(Services {}, programDir);
-    run.gMailRecords = recordsOf({ { "ASR", "ftp://127.0.0.1/mailhost/clip.asf" } });
+    run.message.gMailRecords = recordsOf({ { "ASR", "ftp://127.0.0.1/mailhost/clip.asf" } });
     if (expected == QLatin1String("refused")) {
         QVERIFY_THROWS_EXCEPTION(PlatformError, run.workDir());
         try {
@@ -889,8 +889,8 @@ void TestHostileMessages::workingFolder()
     const QString expectedDir = expected == QLatin1String("program") ? programDir : dataDir;
     QCOMPARE(run.workDir(), expectedDir);
     IndexMailRecords(run);
-    QCOMPARE(run.gMediaPath, expectedDir + QStringLiteral("/zorvel.asr"));
-    QCOMPARE(int(modeOf(run.gMediaPath)), 0600);
+    QCOMPARE(run.media.gMediaPath, expectedDir + QStringLiteral("/zorvel.asr"));
+    QCOMPARE(int(modeOf(run.media.gMediaPath)), 0600);
     if (expected == QLatin1String("data"))
         QCOMPARE(int(modeOf(dataDir)), 0700);
 }

@@ -110,7 +110,7 @@ void TestLog::skippedFailureAtDebug()
 {
     test::TestRun run;
     run->monitorRunning = true;
-    run->gHasVideo = true;
+    run->media.gHasVideo = true;
     BindPlayerWindow(*run);
     run.control->failing << dispid::Play;
     const LogCapture log(QStringLiteral("kestova.*.debug=true"));

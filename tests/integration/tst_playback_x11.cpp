@@ -100,8 +100,8 @@ struct Playback {
         services.sound = std::make_unique<test::RecordingSound>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), folder.path());
-        run->gMediaPath = clip;
-        ShowVideoWindow(*run);
+        run->media.gMediaPath = clip;
+        ShowVideoWindow(run->windows(), run->oNSP());
         opened = OpenMedia(*run);
         BindPlayerWindow(*run);
         PreparePlayerWindow(*run);
@@ -246,7 +246,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
 {
     Playback p(m_clips->video());
     QVERIFY(p.opened);
-    QVERIFY(p.run->gHasVideo && p.run->gIsStream);
+    QVERIFY(p.run->media.gHasVideo && p.run->media.gIsStream);
     QVERIFY(p.window().isVisible());
     QVERIFY(p.window().gp(3)->isEnabled());
     QVERIFY(p.window().gp(1)->isHidden() && !p.window().gp(2)->isHidden());
@@ -257,7 +257,7 @@ void TestPlaybackX11::clipPlaysInSkinnedWindow()
     QVERIFY(p.window().hs()->value() >= 10);
 
     // The player window near the lower right corner, the picture centred on the screen.
-    FrmEventLoop& video = frmEventLoop(*p.run);
+    FrmEventLoop& video = frmEventLoop(p.run->windows(), p.run->oNSP());
     QCOMPARE(p.window().pos(), expectedPlayerPlace(p.window().size()));
     QCOMPARE(video.size(), QSize(320, 240));
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
@@ -326,7 +326,7 @@ void TestPlaybackX11::sizeMenuDoublesPicture()
     });
     p.click(3);
     QCOMPARE(offered, (QStringList { "&Original Size", "&Double Size", "&Half Size" }));
-    FrmEventLoop& video = frmEventLoop(*p.run);
+    FrmEventLoop& video = frmEventLoop(p.run->windows(), p.run->oNSP());
     QCOMPARE(video.size(), QSize(640, 480));
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     QCOMPARE(video.pos(), QPoint((screen.width() - 640) / 2, (screen.height() - 480) / 2));
@@ -342,10 +342,10 @@ void TestPlaybackX11::soundOnlyClipShowsLoudspeaker()
 {
     Playback p(m_clips->audioOnly());
     QVERIFY(p.opened);
-    QVERIFY(!p.run->gHasVideo);
+    QVERIFY(!p.run->media.gHasVideo);
     QVERIFY(!p.window().gp(3)->isEnabled());
-    QCOMPARE(frmEventLoop(*p.run).height(), 0);
-    FrmAudioStream& status = frmAudioStream(*p.run);
+    QCOMPARE(frmEventLoop(p.run->windows(), p.run->oNSP()).height(), 0);
+    FrmAudioStream& status = frmAudioStream(p.run->windows());
     QVERIFY(status.isVisible());
     QVERIFY(status.timer1()->isActive());
 
@@ -396,7 +396,7 @@ void TestPlaybackX11::dragByFace()
     QFETCH(int, mouse);
     test::TestRun run;
     BindPlayerWindow(*run);
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QPoint before = window.pos();
@@ -426,7 +426,7 @@ void TestPlaybackX11::programPlaysAndQuits()
 {
     // What the program's player window looks like before anything plays, drawn by this test.
     test::TestRun reference;
-    FrmZorvel& model = frmZorvel(*reference);
+    FrmZorvel& model = frmZorvel(reference->windows());
     const QPoint place = expectedPlayerPlace(model.size());
 
     Program program(m_clips->video());
@@ -451,7 +451,7 @@ void TestPlaybackX11::programPlaysAndQuits()
 void TestPlaybackX11::closeRequestEndsProgramAsQuit()
 {
     test::TestRun reference;
-    FrmZorvel& model = frmZorvel(*reference);
+    FrmZorvel& model = frmZorvel(reference->windows());
     const QPoint place = expectedPlayerPlace(model.size());
 
     Program program(m_clips->video());

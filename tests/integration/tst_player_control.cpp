@@ -483,10 +483,10 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gIsMail = isMail;
-        run.gMediaPath
+        run.message.gIsMail = isMail;
+        run.media.gMediaPath
             = isMail ? m_clips->redirector(QStringLiteral("zorvel.asr"), location) : location;
-        frmEventLoop(run).show();
+        frmEventLoop(run.windows(), run.oNSP()).show();
         MessageBoxAnswerer answerer;
         QVERIFY(!OpenMedia(run));
         QCOMPARE(answerer.shown.size(), 1);
@@ -495,9 +495,9 @@ private Q_SLOTS:
         QCOMPARE(answerer.shown[0].icon, QMessageBox::Information);
         QCOMPARE(real.sound->played.size(), 1);
         QCOMPARE(real.sound->played[0], qMakePair(run.gErrorSound, SND_ASYNC));
-        QVERIFY(!run.gMediaOpened);
-        QVERIFY(!run.gHasVideo);
-        QCOMPARE(frmEventLoop(run).height(), 0);
+        QVERIFY(!run.media.gMediaOpened);
+        QVERIFY(!run.media.gHasVideo);
+        QCOMPARE(frmEventLoop(run.windows(), run.oNSP()).height(), 0);
     }
 
     // A picture: the video window takes the control's size and stands centred on the screen.
@@ -506,17 +506,17 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gIsMail = true;
-        run.gMediaPath = m_clips->redirector(
+        run.message.gIsMail = true;
+        run.media.gMediaPath = m_clips->redirector(
             QStringLiteral("zorvel.asr"), m_servers->ftp(QStringLiteral("video.asf")));
-        frmEventLoop(run).show();
+        frmEventLoop(run.windows(), run.oNSP()).show();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(real.sound->played.isEmpty());
-        QVERIFY(run.gMediaOpened);
-        QVERIFY(run.gHasVideo);
-        QCOMPARE(frmEventLoop(run).geometry(), QRect(480, 392, 320, 240));
+        QVERIFY(run.media.gMediaOpened);
+        QVERIFY(run.media.gHasVideo);
+        QCOMPARE(frmEventLoop(run.windows(), run.oNSP()).geometry(), QRect(480, 392, 320, 240));
     }
 
     // Sound only: no message, no picture, and the video window stays without height.
@@ -525,16 +525,16 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
-        frmEventLoop(run).show();
-        const QRect before = frmEventLoop(run).geometry();
+        run.media.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
+        frmEventLoop(run.windows(), run.oNSP()).show();
+        const QRect before = frmEventLoop(run.windows(), run.oNSP()).geometry();
         MessageBoxAnswerer answerer;
         QVERIFY(OpenMedia(run));
         QVERIFY(answerer.shown.isEmpty());
-        QVERIFY(run.gMediaOpened);
-        QVERIFY(!run.gHasVideo);
-        QCOMPARE(frmEventLoop(run).geometry(), before);
-        QCOMPARE(frmEventLoop(run).height(), 0);
+        QVERIFY(run.media.gMediaOpened);
+        QVERIFY(!run.media.gHasVideo);
+        QCOMPARE(frmEventLoop(run.windows(), run.oNSP()).geometry(), before);
+        QCOMPARE(frmEventLoop(run.windows(), run.oNSP()).height(), 0);
     }
 
 private:

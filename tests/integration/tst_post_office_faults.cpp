@@ -215,7 +215,7 @@ void TestPostOfficeFaults::faults()
     QCOMPARE(transaction.shown(), transaction.messages(messages));
     QVERIFY2(
         atLeast <= seconds && seconds <= bound, qPrintable(QStringLiteral("%1 s").arg(seconds)));
-    QCOMPARE(QFile::exists(t->gMailPath), messageKept);
+    QCOMPARE(QFile::exists(t->message.gMailPath), messageKept);
     QCOMPARE(workingFiles(transaction.t.dir()), transcripts);
     for (const QString& transcript : transcripts) {
         QVERIFY(QFileInfo(t.file(transcript)).size() <= TranscriptBound);
@@ -396,7 +396,7 @@ void TestPostOfficeFaults::boundedDownloads()
     const SmallDisk small(transaction.downloads(), disk);
     QVERIFY(small.ready());
     if (!maxClipSize.isEmpty())
-        SaveRegValue(*transaction.t, settings::MaxClipSize, maxClipSize);
+        SaveRegValue(transaction.t->registry(), settings::MaxClipSize, maxClipSize);
     std::optional<Filler> filler;
     if (filled)
         filler.emplace(transaction.downloads(), 1 << 20);
@@ -419,7 +419,7 @@ void TestPostOfficeFaults::boundedDownloads()
         return;
     }
     QCOMPARE(transaction.shown(), transaction.messages({ "r1 #100", DownloadFailed }));
-    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(QFile::exists(t->message.gMailPath));
     QCOMPARE(transaction.downloadFolder(), QStringList {});
     const QByteArray transcript = readAll(t.file(QStringLiteral("Zorvel.r1")));
     QVERIFY2(transcript.contains(why), transcript.right(2000).constData());

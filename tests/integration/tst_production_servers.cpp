@@ -168,7 +168,7 @@ void TestProductionServers::dialogActions()
     const bool deleteClip = option != DialogTransaction::Save;
     QCOMPARE(readAll(transaction.office.kt1Dir() + u'/' + stored[0]),
         controlFile(deleteClip).toLatin1());
-    QCOMPARE(QFile::exists(transaction.t->gMailPath), !deleteClip);
+    QCOMPARE(QFile::exists(transaction.t->message.gMailPath), !deleteClip);
     if (option == DialogTransaction::Download) {
         QCOMPARE(readAll(transaction.target()), clip());
         QCOMPARE(transaction.downloadFolder(), QStringList { QStringLiteral("kept clip.asf") });
@@ -299,8 +299,8 @@ void TestProductionServers::tls()
     if (trusted)
         environment << QStringLiteral("CURL_CA_BUNDLE=") + options.tlsCertificate;
 
-    QVERIFY(RunAndWait(
-        *t, t.file(QStringLiteral("zorvelftp.bat")), { script, transcript }, 0, environment));
+    QVERIFY(RunAndWait(t->process(), t.file(QStringLiteral("zorvelftp.bat")),
+        { script, transcript }, 0, environment));
     const QByteArray account = readAll(transcript);
     QCOMPARE(ClassifyTranscript(account), error);
     // 234: the server takes AUTH TLS; 200 to PROT P: the data goes encrypted too.
@@ -354,8 +354,8 @@ void TestProductionServers::httpNotFoundIsTheDeletedMessage()
     REQUIRE_SERVER(office);
     PostOfficeRun t;
     t->services().player = makeControl(20, false);
-    t->gIsMail = true;
-    t->gMediaPath = m_clips->redirector(QStringLiteral("zorvel.asr"),
+    t->message.gIsMail = true;
+    t->media.gMediaPath = m_clips->redirector(QStringLiteral("zorvel.asr"),
         QStringLiteral("http://127.0.0.1:%1/mailhost/gone.asf").arg(office.port()));
     QVERIFY(!OpenMedia(*t));
     QCOMPARE(t.dialogs->messages.value(0).text, DeletedMessageText());
@@ -382,8 +382,8 @@ void TestProductionServers::redirectorKeepsNoPassword()
                                  .arg(office.options.user, office.options.password)
                                  .arg(office.port());
     t.openMessage({ { "ASR", location.toUtf8() }, { "WHO", "alice/42" } });
-    t->gMediaPath = t->gMailPath;
-    t->gIsMail = true;
+    t->media.gMediaPath = t->message.gMailPath;
+    t->message.gIsMail = true;
     IndexMailRecords(*t);
     const QByteArray written = readAll(t.file(QStringLiteral("zorvel.asr")));
     QCOMPARE(written,
@@ -405,8 +405,8 @@ void TestProductionServers::tlsForcedEndToEnd()
     REQUIRE_SERVER(transaction.office);
     PostOfficeRun& t = transaction.t;
     t->services().player = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
-    t->gMediaPath
-        = m_clips->redirector(QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
+    t->media.gMediaPath = m_clips->redirector(
+        QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
     QVERIFY(OpenMedia(*t));
     QVERIFY(t->oNSP().length() > 4.9);
     const QString server = tlsServerName(QStringLiteral("127.0.0.1"), transaction.office.port());

@@ -222,7 +222,7 @@ void TestSecrets::afterAnAction()
         config.Host = QStringLiteral("127.0.0.1 %1").arg(closedPort());
     if (situation == QLatin1String("unknown service"))
         config.Host = QStringLiteral("127.0.0.1 no-such-service");
-    SaveFtpConfig(*t, config);
+    SaveFtpConfig(t->registry(), config);
     QList<std::pair<QByteArray, QByteArray>> records { { "WHO", "alice/42" }, { "SEQ", "7" },
         { "ASR", "ftp://127.0.0.1/mailhost/clip.asf" }, { "CANDOWNLOAD", "True" } };
     if (situation == QLatin1String("refused line")) {
@@ -280,7 +280,7 @@ void TestSecrets::afterAnAction()
             }
         }
     }
-    for (const Message& message : t.dialogs->messages) {
+    for (const ShownMessage& message : t.dialogs->messages) {
         if (message.text.contains(FtpSecret) || message.text.contains(AccessSecret))
             found << QStringLiteral("message: ") + message.text;
     }

@@ -46,12 +46,12 @@ struct Office {
                 QStringLiteral("HOSTNAME=") + host, QStringLiteral("LOGINNAME=postman"),
                 QStringLiteral("PASSWORD=") + Password, QStringLiteral("MAILHOST=mailhost") });
         ktwtool.waitForFinished();
-        t->gMediaPath = message;
+        t->media.gMediaPath = message;
         ready = server.isRunning() && ktwtool.exitCode() == 0
-            && ReadMailFile(message, t->gMailRecords);
+            && ReadMailFile(message, t->message.gMailRecords);
         IndexMailRecords(*t);
-        t->gIsMail = true;
-        t->gMediaOpened = true;
+        t->message.gIsMail = true;
+        t->media.gMediaOpened = true;
     }
 
     TestPostOffice::Options options()
@@ -94,10 +94,10 @@ void compareArrived(const Office& office, const QByteArray& expected)
     QCOMPARE(arrived.first(), expected);
 }
 
-QStringList texts(const QList<Message>& messages)
+QStringList texts(const QList<ShownMessage>& messages)
 {
     QStringList list;
-    for (const Message& message : messages)
+    for (const ShownMessage& message : messages)
         list << message.text;
     return list;
 }
@@ -121,7 +121,7 @@ void TestTransportActions::deleteMail()
     QVERIFY(office.ready);
     office.pressOK(0);
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
-    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(!QFile::exists(office.t->message.gMailPath));
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
     QVERIFY(workingFiles(office.t.dir()).isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
@@ -134,7 +134,7 @@ void TestTransportActions::saveMail()
     QVERIFY(office.ready);
     office.pressOK(1);
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: NO\r\n\r\n");
-    QVERIFY(QFile::exists(office.t->gMailPath));
+    QVERIFY(QFile::exists(office.t->message.gMailPath));
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
     QVERIFY(workingFiles(office.t.dir()).isEmpty());
 }
@@ -148,7 +148,7 @@ void TestTransportActions::downloadThenDelete()
     office.pressOK(2);
     QCOMPARE(readAll(target), readAll(office.clips.video()));
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
-    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(!QFile::exists(office.t->message.gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*office.t)));
     QVERIFY(workingFiles(office.t.dir()).isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
@@ -163,7 +163,7 @@ void TestTransportActions::downloadOfAMissingClip()
     office.pressOK(2);
     QVERIFY(!QFile::exists(target));
     QVERIFY(office.arrived().isEmpty());
-    QVERIFY(QFile::exists(office.t->gMailPath));
+    QVERIFY(QFile::exists(office.t->message.gMailPath));
     QCOMPARE(workingFiles(office.t.dir()), QStringList { QStringLiteral("Zorvel.r1") });
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpFileNotFound, office.t.file(QStringLiteral("Zorvel.r1"))),
@@ -179,7 +179,7 @@ void TestTransportActions::deleteWithAWrongPassword()
     frmASFdelete(*office.t).ftpConfig().Password = QStringLiteral("wrong");
     office.pressOK(0);
     QVERIFY(office.arrived().isEmpty());
-    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(!QFile::exists(office.t->message.gMailPath));
     QCOMPARE(workingFiles(office.t.dir()), QStringList { QStringLiteral("Zorvel.r") });
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpLoginFailed, office.t.file(QStringLiteral("Zorvel.r"))),
@@ -205,7 +205,7 @@ void TestTransportActions::quittingShowsTheDialog()
     }
     QVERIFY(shown);
     compareArrived(office, "ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n");
-    QVERIFY(!QFile::exists(office.t->gMailPath));
+    QVERIFY(!QFile::exists(office.t->message.gMailPath));
 }
 
 QTEST_MAIN(TestTransportActions)

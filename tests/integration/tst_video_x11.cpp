@@ -68,13 +68,13 @@ struct PlayingRun {
         services.dialogs = std::make_unique<QtDialogs>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), programDir);
-        run->gMediaPath = media;
+        run->media.gMediaPath = media;
         doEvents();
-        frmEventLoop(*run).show();
+        frmEventLoop(run->windows(), run->oNSP()).show();
         opened = OpenMedia(*run);
     }
     NSOPlay& control() { return run->oNSP(); }
-    FrmEventLoop& window() { return frmEventLoop(*run); }
+    FrmEventLoop& window() { return frmEventLoop(run->windows(), run->oNSP()); }
     double position() { return control().position(); }
     // The engine's own drawing shows only on the screen; a software-rendered picture shows in
     // the widget as well, and that is what is looked at then.
@@ -84,7 +84,8 @@ struct PlayingRun {
     }
     bool engineWindow() const
     {
-        const QWidget* view = frmEventLoop(*run).findChild<QWidget*>(QStringLiteral("oNSP"));
+        const QWidget* view
+            = frmEventLoop(run->windows(), run->oNSP()).findChild<QWidget*>(QStringLiteral("oNSP"));
         return view && view->testAttribute(Qt::WA_NativeWindow);
     }
 
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         PlayingRun playing(programDir.path(), m_clips->video(), engineWindow);
         QVERIFY(playing.opened);
-        QVERIFY(playing.run->gHasVideo);
+        QVERIFY(playing.run->media.gHasVideo);
         QCOMPARE(playing.engineWindow(), engineWindow);
         const QRect expected(480, 392, 320, 240);
         QCOMPARE(playing.window().geometry(), expected);

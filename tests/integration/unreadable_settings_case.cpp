@@ -121,7 +121,7 @@ static const QList<std::pair<QByteArray, QByteArray>> AccessRecords { { "HOSTNAM
 static void prepare(PostOfficeRun& t, bool accessRecords = false)
 {
     t.useSettingsFile();
-    SaveFtpConfig(*t, Stored);
+    SaveFtpConfig(t->registry(), Stored);
     QList<std::pair<QByteArray, QByteArray>> records { { "ASR", "ftp://127.0.0.1/mh/clip.asf" },
         { "CANDOWNLOAD", "True" } };
     if (accessRecords)
@@ -201,7 +201,7 @@ void TestUnreadableSettings::refusedSaveChangesNothing()
         PostOfficeRun later;
         later->services().registry = std::make_unique<SettingsRegistry>(
             settings::KeyPath, settings::secretNames(), t.settingsFile());
-        QCOMPARE(LoadFtpConfig(*later), Stored);
+        QCOMPARE(LoadFtpConfig(later->registry(), later->message), Stored);
     }
 }
 

@@ -167,7 +167,7 @@ PostOfficeRun::PostOfficeRun(const QString& folderName)
     services.programExit = std::make_unique<ThrowingExit>();
     run = std::make_unique<Run>(std::move(services), programDir);
     // The way out that start-up installs: Quit and a close request end the run through it.
-    run->setShutDown(&ShutDown);
+    ConnectShutDown(*run);
     run->gErrorSound = file(QStringLiteral("ding.wav"));
     run->gDoneSound = file(QStringLiteral("Exit.wav"));
 }
@@ -198,13 +198,13 @@ MailRecordTable recordsOf(const QList<std::pair<QByteArray, QByteArray>>& record
 
 void PostOfficeRun::openMessage(const QList<std::pair<QByteArray, QByteArray>>& records)
 {
-    run->gMailRecords = recordsOf(records);
-    run->mailIndex = indexOf(run->gMailRecords);
-    run->gMailPath = file(QStringLiteral("hello.ktw"));
-    writeAll(run->gMailPath,
-        Encrypt2(FormatMailText(run->gMailRecords), QByteArray(build::MailFileKey)));
-    run->gIsMail = true;
-    run->gMediaOpened = true;
+    run->message.gMailRecords = recordsOf(records);
+    run->message.mailIndex = indexOf(run->message.gMailRecords);
+    run->message.gMailPath = file(QStringLiteral("hello.ktw"));
+    writeAll(run->message.gMailPath,
+        Encrypt2(FormatMailText(run->message.gMailRecords), QByteArray(build::MailFileKey)));
+    run->message.gIsMail = true;
+    run->media.gMediaOpened = true;
 }
 
 namespace {
@@ -408,7 +408,7 @@ QStringList DialogTransaction::messages(const QStringList& expected) const
 QStringList DialogTransaction::shown() const
 {
     QStringList texts;
-    for (const Message& message : t.dialogs->messages)
+    for (const ShownMessage& message : t.dialogs->messages)
         texts << message.text;
     return texts;
 }

@@ -213,7 +213,7 @@ TestRun::TestRun()
         = std::make_unique<InstanceGuard>(programDir.filePath(QStringLiteral(".lock")));
     run = std::make_unique<Run>(std::move(services), programDir.path());
     // The way out that start-up installs: Quit and a close request end the run through it.
-    run->setShutDown(&ShutDown);
+    ConnectShutDown(*run);
 }
 
 QString TestRun::writeMessage(const QString& name, const QByteArray& recordText) const
@@ -228,9 +228,9 @@ QString TestRun::writeMessage(const QString& name, const QByteArray& recordText)
 void OpenClipWithPicture(TestRun& run)
 {
     run->monitorRunning = true;
-    run->gMediaOpened = true;
-    run->gHasVideo = true;
-    run->gMediaPath = QStringLiteral("clip.asf");
+    run->media.gMediaOpened = true;
+    run->media.gHasVideo = true;
+    run->media.gMediaPath = QStringLiteral("clip.asf");
     BindPlayerWindow(*run);
     run.control->clipLength = 95;
 }

@@ -44,7 +44,7 @@ inline constexpr int Stop = 2003;
 
 namespace kestova::test {
 
-struct Message {
+struct ShownMessage {
     QString text;
     MessageBoxStyle style;
     QString title;
@@ -60,7 +60,7 @@ public:
     std::optional<QString> saveFile(const QString& initialDir, const QString& fileName) override;
     QAction* popupMenu(QMenu* menu, const QPoint& globalPos) override;
 
-    QList<Message> messages;
+    QList<ShownMessage> messages;
     QStringList prompts;
     QStringList openFilters;
     QList<QPair<QString, QString>> saveRequests;
@@ -75,7 +75,7 @@ public:
     // Where each menu was popped up, in screen coordinates.
     QList<QPoint> menuPlaces;
     // Runs while a message box "waits", e.g. to record the state of the run at that moment.
-    std::function<void(const Message&)> onMessage;
+    std::function<void(const ShownMessage&)> onMessage;
 };
 
 class RecordingSound final : public SoundPlayer {

@@ -57,7 +57,7 @@ private Q_SLOTS:
 void TestAboutWindows::splashIsItsPictureCentred()
 {
     test::TestRun run;
-    FrmSplash& splash = frmSplash(*run);
+    FrmSplash& splash = frmSplash(run->windows());
     QVERIFY(splash.isVisible());
     QCOMPARE(splash.size(), QSize(81, 81));
     verifyCentred(splash);
@@ -66,7 +66,7 @@ void TestAboutWindows::splashIsItsPictureCentred()
 void TestAboutWindows::aboutOpensCentredAtDesignSize()
 {
     test::TestRun run;
-    FrmAbout& about = frmAbout(*run);
+    FrmAbout& about = frmAbout(run->windows());
     QVERIFY(about.isVisible());
     QCOMPARE(about.windowTitle(), QStringLiteral("About Kestova Mail Player"));
     QCOMPARE(QSizeF(twWidth(&about), twHeight(&about)), QSizeF(4860, 3435));
@@ -76,11 +76,11 @@ void TestAboutWindows::aboutOpensCentredAtDesignSize()
 void TestAboutWindows::enterOpensUpgradeAndEscClosesAboutAlone()
 {
     test::TestRun run;
-    FrmAbout& about = frmAbout(*run);
+    FrmAbout& about = frmAbout(run->windows());
     QTest::keyClick(&about, Qt::Key_Return);
     settle();
     QVERIFY(run->windows().isLoaded<FrmAboutKTW>());
-    FrmAboutKTW& upgrade = frmAboutKTW(*run);
+    FrmAboutKTW& upgrade = frmAboutKTW(run->windows());
     QVERIFY(upgrade.isVisible());
     QTest::keyClick(&upgrade, Qt::Key_Escape);
     settle();
@@ -107,7 +107,7 @@ void TestAboutWindows::enterOpensUpgradeAndEscClosesAboutAlone()
 void TestAboutWindows::focusedOkTakesEnter()
 {
     test::TestRun run;
-    FrmAbout& about = frmAbout(*run);
+    FrmAbout& about = frmAbout(run->windows());
     about.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&about));
     QTRY_VERIFY(about.cmdUpgrade()->hasFocus());
@@ -124,7 +124,7 @@ void TestAboutWindows::focusedOkTakesEnter()
 void TestAboutWindows::upgradeTextsFitTheirBoxes()
 {
     test::TestRun run;
-    FrmAboutKTW& upgrade = frmAboutKTW(*run);
+    FrmAboutKTW& upgrade = frmAboutKTW(run->windows());
     for (const char* name : { "Label1", "Label2", "Label4" }) {
         auto* label = upgrade.findChild<QLabel*>(QString::fromLatin1(name));
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
@@ -146,8 +146,8 @@ void TestAboutWindows::upgradeTextsFitTheirBoxes()
 void TestAboutWindows::upgradeOkClosesBoth()
 {
     test::TestRun run;
-    frmAbout(*run).cmdUpgrade()->click();
-    frmAboutKTW(*run).cmdOK()->click();
+    frmAbout(run->windows()).cmdUpgrade()->click();
+    frmAboutKTW(run->windows()).cmdOK()->click();
     settle();
     QVERIFY(!run->windows().isLoaded<FrmAboutKTW>());
     QVERIFY(!run->windows().isLoaded<FrmAbout>());
@@ -156,32 +156,32 @@ void TestAboutWindows::upgradeOkClosesBoth()
 void TestAboutWindows::aboutOkLeavesUpgradeOpen()
 {
     test::TestRun run;
-    frmAbout(*run).cmdUpgrade()->click();
-    frmAbout(*run).cmdOK()->click();
+    frmAbout(run->windows()).cmdUpgrade()->click();
+    frmAbout(run->windows()).cmdOK()->click();
     settle();
     QVERIFY(!run->windows().isLoaded<FrmAbout>());
-    QVERIFY(run->windows().isLoaded<FrmAboutKTW>() && frmAboutKTW(*run).isVisible());
+    QVERIFY(run->windows().isLoaded<FrmAboutKTW>() && frmAboutKTW(run->windows()).isVisible());
 }
 
 void TestAboutWindows::showingAgainDoesNotMoveIt()
 {
     test::TestRun run;
-    FrmAbout& about = frmAbout(*run);
+    FrmAbout& about = frmAbout(run->windows());
     about.move(10, 20);
-    QCOMPARE(&frmAbout(*run), &about);
-    frmAbout(*run).show();
+    QCOMPARE(&frmAbout(run->windows()), &about);
+    frmAbout(run->windows()).show();
     QCOMPARE(about.pos(), QPoint(10, 20));
     // Closed from its title bar, it is unloaded and the next opening centres it again.
     about.close();
     settle();
     QVERIFY(!run->windows().isLoaded<FrmAbout>());
-    verifyCentred(frmAbout(*run));
+    verifyCentred(frmAbout(run->windows()));
 }
 
 void TestAboutWindows::holderMenu()
 {
     test::TestRun run;
-    FrmRes& res = frmRes(*run);
+    FrmRes& res = frmRes(run->windows());
     QVERIFY(!res.isVisible());
     QCOMPARE(res.mnuRoot()->title(), QStringLiteral("Size Popup"));
     const QStringList captions = { "&Full Screen", "&Original Size", "&Double Size", "&Half Size" };

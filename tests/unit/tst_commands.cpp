@@ -199,7 +199,7 @@ void TestCommands::aboutKeepsPlaying()
     p.run.control->clipPosition = 12.6;
     DoPlayerCommand(*p.run, 5);
     QVERIFY(p.run->windows().isLoaded<FrmAbout>());
-    QVERIFY(frmAbout(*p.run).isVisible());
+    QVERIFY(frmAbout(p.run->windows()).isVisible());
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Pause, dispid::Play }));
     QCOMPARE(p.lastPosition(), QVariant(13.0));
     QCOMPARE(p.run.control->state, 2);
@@ -212,7 +212,7 @@ void TestCommands::aboutWithUnreadablePosition()
     p.run.control->failing = { dispid::Pause, dispid::Position };
     DoPlayerCommand(*p.run, 5);
     // The pause failed and the read failed: the window opens and nothing restarts.
-    QVERIFY(frmAbout(*p.run).isVisible());
+    QVERIFY(frmAbout(p.run->windows()).isVisible());
     QVERIFY(p.run.control->calls.isEmpty());
 }
 
@@ -242,7 +242,7 @@ void TestCommands::sizeMenu()
     QCOMPARE(p.run.control->calls, (QList<int> { dispid::Pause, dispid::Play }));
     QCOMPARE(p.lastPosition(), QVariant(14.0));
     // The video window takes the control's new size, centred on the 1280 x 1024 screen.
-    FrmEventLoop& video = frmEventLoop(*p.run);
+    FrmEventLoop& video = frmEventLoop(p.run->windows(), p.run->oNSP());
     const QSize shown(int(320 * factor), int(240 * factor));
     QCOMPARE(video.size(), shown);
     QCOMPARE(video.pos(), QPoint((1280 - shown.width()) / 2, (1024 - shown.height()) / 2));
@@ -266,9 +266,9 @@ void TestCommands::dismissedSizeMenu()
 void TestCommands::soundOnlyClipRunsLoudspeaker()
 {
     Playing p;
-    p.run->gHasVideo = false;
+    p.run->media.gHasVideo = false;
     PlayFrom(*p.run, 0, false);
-    FrmAudioStream& status = frmAudioStream(*p.run);
+    FrmAudioStream& status = frmAudioStream(p.run->windows());
     QVERIFY(status.isVisible());
     QVERIFY(status.timer1()->isActive());
     DoPlayerCommand(*p.run, 2);

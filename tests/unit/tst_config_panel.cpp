@@ -290,7 +290,7 @@ void TestConfigPanel::enterPressesOnlyAFocusedPanelButton()
 
     QCOMPARE(action.count(), 0);
     QVERIFY(t.process->starts.isEmpty());
-    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(QFile::exists(t->message.gMailPath));
     QVERIFY(shown.dialog.isVisible());
     QCOMPARE(t.registry->log.contains(QStringLiteral("write")), after == AfterEnter::PanelSaved);
     QCOMPARE(shown.panel.isVisible(), after == AfterEnter::Nothing && panelOpen);

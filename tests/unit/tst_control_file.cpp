@@ -97,7 +97,7 @@ void TestControlFile::controlFile()
     QFETCH(QByteArray, expected);
     PostOfficeRun t;
     t.openMessage(records);
-    WriteControlFile(*t, deleteClip);
+    WriteControlFile(*t, t->message, deleteClip);
     QCOMPARE(ControlFilePath(*t), t.file(QStringLiteral("zorvel.tmp")));
     QCOMPARE(readAll(ControlFilePath(*t)), expected);
 }
@@ -107,7 +107,7 @@ void TestControlFile::controlFileReplacesAnOldOne()
     PostOfficeRun t;
     t.openMessage({ { "ASR", "c.asf" }, { "WHO", "w" }, { "SEQ", "1" } });
     writeAll(ControlFilePath(*t), QByteArray(500, 'x'));
-    WriteControlFile(*t, false);
+    WriteControlFile(*t, t->message, false);
     QCOMPARE(readAll(ControlFilePath(*t)),
         QByteArray("ASF: c.asf\r\nWho: w\r\nSeq: 1\r\nDEL: NO\r\n\r\n"));
 }
@@ -117,7 +117,7 @@ void TestControlFile::controlFileThatCannotBeWrittenFails()
     PostOfficeRun t;
     t.openMessage({ { "ASR", "c.asf" } });
     QVERIFY(QDir().mkpath(ControlFilePath(*t)));
-    QVERIFY_THROWS_EXCEPTION(PlatformError, WriteControlFile(*t, true));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, WriteControlFile(*t, t->message, true));
 }
 
 void TestControlFile::remoteName_data()
@@ -141,7 +141,7 @@ void TestControlFile::remoteName()
     PostOfficeRun t;
     t.clock->time = time;
     t.clock->randoms = { random };
-    const QString name = MakeRemoteName(*t);
+    const QString name = MakeRemoteName(t->clock());
     QCOMPARE(name, expected);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{12}[A-Z]\\.KT1$")).match(name).hasMatch());
 }
@@ -150,8 +150,8 @@ void TestControlFile::namesOfOneSecondDifferOnlyInTheLetter()
 {
     PostOfficeRun t;
     t.clock->randoms = { 0.1, 0.7 };
-    const QString first = MakeRemoteName(*t);
-    const QString second = MakeRemoteName(*t);
+    const QString first = MakeRemoteName(t->clock());
+    const QString second = MakeRemoteName(t->clock());
     QCOMPARE(first.left(12), second.left(12));
     QCOMPARE(first.at(12), QLatin1Char('C'));
     QCOMPARE(second.at(12), QLatin1Char('S'));

@@ -90,13 +90,13 @@ void TestDownloadProgress::barAlongTheBanner()
     test::TestRun run;
     QList<std::optional<double>> heard;
     run->progressListener = [&](std::optional<double> fraction) { heard << fraction; };
-    ShowTransferWindow(*run);
-    SetStatusText(*run, QStringLiteral("Downloading file"));
-    FrmAudioStream& window = frmAudioStream(*run);
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), QStringLiteral("Downloading file"));
+    FrmAudioStream& window = frmAudioStream(run->windows());
     const QSize banner = window.size();
     const QString caption = window.Label1()->text();
 
-    ShowTransferProgress(*run, { 450000, 1800000, 10.0 });
+    ShowTransferProgress(run->windows(), run->progressListener, { 450000, 1800000, 10.0 });
     QProgressBar* bar = window.progressBar();
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), 25);
@@ -110,7 +110,7 @@ void TestDownloadProgress::barAlongTheBanner()
     QCOMPARE(window.size(), banner);
     QCOMPARE(window.Label1()->text(), caption);
 
-    HideTransferProgress(*run);
+    HideTransferProgress(run->windows(), run->progressListener);
     QVERIFY(!bar->isVisible());
     QCOMPARE(heard, (QList<std::optional<double>> { 0.25, std::nullopt }));
 }

@@ -464,7 +464,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     PostOfficeRun t;
     t.process->batches.push_back(writesTranscript(transcript));
     QList<QPair<QString, SoundFlags>> soundsAtMessage;
-    t.dialogs->onMessage = [&](const Message&) { soundsAtMessage = t.sound->played; };
+    t.dialogs->onMessage = [&](const ShownMessage&) { soundsAtMessage = t.sound->played; };
     const QString local = t.file(QStringLiteral("zorvel.tmp"));
     const bool ok = receive ? ReceiveReported(*t, config(QString()), local, QStringLiteral("c.asf"))
                             : SendReported(*t, config(QString()), local, QStringLiteral("c.KT1"));
@@ -476,7 +476,7 @@ void TestFtpScripts::failureKeepsTheTranscript()
     QVERIFY(!QFile::exists(script));
     QCOMPARE(readAll(kept), transcript);
     QCOMPARE(t.dialogs->messages.size(), 1);
-    const Message& message = t.dialogs->messages[0];
+    const ShownMessage& message = t.dialogs->messages[0];
     QCOMPARE(message.text, FtpErrorMessage(error, kept));
     QVERIFY(message.text.endsWith(kept + QLatin1Char('.')));
     QCOMPARE(message.style, MB_EXCLAMATION);
@@ -615,7 +615,7 @@ void TestFtpScripts::runAndWait()
     QFETCH(bool, expected);
     PostOfficeRun t;
     t->services().process = std::make_unique<QtProcessRunner>();
-    QCOMPARE(RunAndWait(*t, program, args, 0), expected);
+    QCOMPARE(RunAndWait(t->process(), program, args, 0), expected);
 }
 
 void TestFtpScripts::runAndWaitPassesArgumentsWithoutAShell()
@@ -625,7 +625,7 @@ void TestFtpScripts::runAndWaitPassesArgumentsWithoutAShell()
     const QString out = t.file(QStringLiteral("out $(x) ;.txt"));
     const QString text
         = QStringLiteral("a b; $(touch %1) `x` \"q\" | y").arg(t.file(QStringLiteral("marker")));
-    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+    QVERIFY(RunAndWait(t->process(), QStringLiteral("/bin/sh"),
         { QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$2\""), QStringLiteral("sh"),
             text, out },
         0));
@@ -640,7 +640,7 @@ void TestFtpScripts::runAndWaitSetsTheEnvironment()
     t->services().process = std::make_unique<QtProcessRunner>();
     qputenv("KESTOVA_INHERITED", "kept");
     const QString out = t.file(QStringLiteral("environment"));
-    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+    QVERIFY(RunAndWait(t->process(), QStringLiteral("/bin/sh"),
         { QStringLiteral("-c"),
             QStringLiteral("printf '%s|%s' \"$KESTOVA_FTP_TLS\" \"$KESTOVA_INHERITED\" > \"$0\""),
             out },
@@ -659,8 +659,8 @@ void TestFtpScripts::runAndWaitKeepsEventsGoing()
     timer.start(50);
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(RunAndWait(
-        *t, QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("sleep 0.6") }, 0));
+    QVERIFY(RunAndWait(t->process(), QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("sleep 0.6") }, 0));
     QVERIFY(clock.elapsed() >= 600);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
@@ -674,9 +674,9 @@ void TestFtpScripts::runAndWaitEndsWhatEachWaitStops()
     int waits = 0;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(RunAndWait(*t, QStringLiteral("/bin/sh"),
+    QVERIFY(RunAndWait(t->process(), QStringLiteral("/bin/sh"),
         { QStringLiteral("-c"), QStringLiteral("sleep 30 & echo $! > \"$0\"; wait"), child }, 0, {},
-        [&waits] { return ++waits < 3; }));
+        [&waits](RunningProcess&) { return ++waits < 3; }));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(waits, 3);
     const QByteArray pid = readAll(child).trimmed();

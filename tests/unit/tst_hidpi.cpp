@@ -78,8 +78,8 @@ void TestHiDpi::buttonsAreSharp()
     QFETCH(QString, picture);
     QFETCH(QSize, size);
     test::TestRun run;
-    run->gHasVideo = true;
-    FrmZorvel& window = frmZorvel(*run);
+    run->media.gHasVideo = true;
+    FrmZorvel& window = frmZorvel(run->windows());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Geometry in logical pixels is what the twips give, whatever the scale.

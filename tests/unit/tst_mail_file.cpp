@@ -32,8 +32,8 @@ QList<QByteArray> flatten(const MailRecordTable& records)
 QString readAndIndex(test::TestRun& run, const QByteArray& text)
 {
     const QString message = run.writeMessage(QStringLiteral("m.ktw"), text);
-    run->gMediaPath = message;
-    if (!ReadMailFile(message, run->gMailRecords))
+    run->media.gMediaPath = message;
+    if (!ReadMailFile(message, run->message.gMailRecords))
         qFatal("the test message does not read");
     IndexMailRecords(*run);
     return message;
@@ -186,11 +186,11 @@ void TestMailFile::indexWritesRedirector()
 
     const QString message = readAndIndex(run, "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
 
-    QCOMPARE(run->mailIndex.WHO, 1);
-    QCOMPARE(run->mailIndex.ASR, 2);
-    QCOMPARE(run->mailIndex.SEQ, 0);
-    QCOMPARE(run->gMailPath, message);
-    QCOMPARE(run->gMediaPath, redirector);
+    QCOMPARE(run->message.mailIndex.WHO, 1);
+    QCOMPARE(run->message.mailIndex.ASR, 2);
+    QCOMPARE(run->message.mailIndex.SEQ, 0);
+    QCOMPARE(run->message.gMailPath, message);
+    QCOMPARE(run->media.gMediaPath, redirector);
     QCOMPARE(fileBytes(redirector), QByteArray("q/x/y.asf\r\n\r\n"));
     QCOMPARE(QFile::permissions(redirector) & 0x0077, QFileDevice::Permissions());
     QVERIFY(!run->startupCatchesFailures);
@@ -226,13 +226,14 @@ void TestMailFile::redirectorHoldsNoPassword()
     QFETCH(QByteArray, written);
     test::TestRun run;
     readAndIndex(run, "ASR~" + location + "\r\n");
-    QCOMPARE(fileBytes(run->gMediaPath), written + "\r\n\r\n");
+    QCOMPARE(fileBytes(run->media.gMediaPath), written + "\r\n\r\n");
     if (!location.contains("://"))
         return;
     const QString whole = fromCodePage(location);
-    QCOMPARE(resolveMedia(run->gMediaPath, whole).target, whole);
+    QCOMPARE(resolveMedia(run->media.gMediaPath, whole).target, whole);
     // Told another location, the control opens what the file says.
-    QCOMPARE(resolveMedia(run->gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
+    QCOMPARE(
+        resolveMedia(run->media.gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
         fromCodePage(written));
 }
 
@@ -266,12 +267,12 @@ void TestMailFile::duplicatesKeepLastPosition()
 {
     test::TestRun run;
     readAndIndex(run, "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
-    QCOMPARE(run->mailIndex.SEQ, 3);
-    QCOMPARE(run->mailIndex.ASR, 4);
-    QCOMPARE(run->mailIndex.MAILHOST, 5);
+    QCOMPARE(run->message.mailIndex.SEQ, 3);
+    QCOMPARE(run->message.mailIndex.ASR, 4);
+    QCOMPARE(run->message.mailIndex.MAILHOST, 5);
     // The second ASR record repeats the redirector step: the mail path then names the redirector.
-    QCOMPARE(run->gMailPath, run->workFile(QStringLiteral("zorvel.asr")));
-    QCOMPARE(fileBytes(run->gMediaPath), QByteArray("second\r\n\r\n"));
+    QCOMPARE(run->message.gMailPath, run->workFile(QStringLiteral("zorvel.asr")));
+    QCOMPARE(fileBytes(run->media.gMediaPath), QByteArray("second\r\n\r\n"));
 }
 
 QTEST_MAIN(TestMailFile)

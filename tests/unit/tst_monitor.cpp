@@ -115,8 +115,8 @@ void TestMonitor::pass()
 
     Monitored m;
     m.run.control->clipLength = length;
-    m.run->gHasVideo = true;
-    m.run->gIsStream = stream;
+    m.run->media.gHasVideo = true;
+    m.run->media.gIsStream = stream;
     if (readable & NoPosition)
         m.run.control->failing << dispid::Position;
     if (readable & NoState)
@@ -156,7 +156,7 @@ void TestMonitor::runningTime()
 void TestMonitor::sliderMovesOncePerSecondWhilePlaying()
 {
     Monitored m;
-    m.run->gHasVideo = true;
+    m.run->media.gHasVideo = true;
     struct Step {
         double position;
         int state;
@@ -184,7 +184,7 @@ void TestMonitor::sliderMovesOncePerSecondWhilePlaying()
 void TestMonitor::sliderRangeFollowsAGrowingLength()
 {
     Monitored m;
-    m.run->gHasVideo = true;
+    m.run->media.gHasVideo = true;
     m.window().hs()->setRange(0, 13);
     struct Step {
         double length;
@@ -209,7 +209,7 @@ void TestMonitor::sliderRangeFollowsAGrowingLength()
 void TestMonitor::endOfClipStopsUntilControlReportsStop()
 {
     Monitored m;
-    m.run->gHasVideo = true;
+    m.run->media.gHasVideo = true;
     m.run.control->clipLength = 5;
     m.at(4.2, 2);
     QCOMPARE(m.status(), "Playing");
@@ -231,8 +231,8 @@ void TestMonitor::endOfClipStopsUntilControlReportsStop()
 void TestMonitor::loudspeakerFollowsPlayback()
 {
     Monitored m;
-    m.run->gHasVideo = false;
-    QTimer* timer1 = frmAudioStream(*m.run).timer1();
+    m.run->media.gHasVideo = false;
+    QTimer* timer1 = frmAudioStream(m.run->windows()).timer1();
     QVERIFY(!timer1->isActive());
     m.at(0.0, 2);
     QVERIFY(timer1->isActive());
@@ -258,7 +258,7 @@ void TestMonitor::loudspeakerFollowsPlayback()
 void TestMonitor::clipWithPictureLeavesStatusWindowAlone()
 {
     Monitored m;
-    m.run->gHasVideo = true;
+    m.run->media.gHasVideo = true;
     m.at(1.5, 2);
     m.at(1.5, 1);
     m.at(0, 0);

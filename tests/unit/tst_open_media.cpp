@@ -39,7 +39,7 @@ private Q_SLOTS:
     void videoWindowIsLoadedWithoutHeight()
     {
         test::TestRun run;
-        FrmEventLoop& window = frmEventLoop(*run);
+        FrmEventLoop& window = frmEventLoop(run->windows(), run->oNSP());
         QVERIFY(!window.isVisible());
         QCOMPARE(window.geometry(), DesignGeometry);
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -78,18 +78,18 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, title);
         test::TestRun run;
-        run->gIsMail = isMail;
-        run->gMediaPath = run.dir() + QStringLiteral("/zorvel.asr");
+        run->message.gIsMail = isMail;
+        run->media.gMediaPath = run.dir() + QStringLiteral("/zorvel.asr");
         run->gErrorSound = run.dir() + QStringLiteral("/ding.wav");
         if (outcome == QLatin1String("missing"))
-            run.control->missing.insert(run->gMediaPath);
+            run.control->missing.insert(run->media.gMediaPath);
         else if (outcome == QLatin1String("unplayable"))
-            run.control->unplayable.insert(run->gMediaPath);
+            run.control->unplayable.insert(run->media.gMediaPath);
         else
             run.control->failing.insert(outcome.toInt());
         qsizetype soundsAtMessage = -1;
         run.dialogs->onMessage
-            = [&](const test::Message&) { soundsAtMessage = run.sound->played.size(); };
+            = [&](const test::ShownMessage&) { soundsAtMessage = run.sound->played.size(); };
         QVERIFY(!OpenMedia(*run));
         QCOMPARE(run.dialogs->messages.size(), 1);
         QCOMPARE(run.dialogs->messages[0].text, text);
@@ -97,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(run.dialogs->messages[0].title, title);
         QCOMPARE(soundsAtMessage, 1);
         QCOMPARE(run.sound->played[0], qMakePair(run->gErrorSound, SND_ASYNC));
-        QVERIFY(!run->gMediaOpened);
-        QVERIFY(!run->gHasVideo);
-        QCOMPARE(frmEventLoop(*run).geometry(), DesignGeometry);
+        QVERIFY(!run->media.gMediaOpened);
+        QVERIFY(!run->media.gHasVideo);
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), DesignGeometry);
     }
 
     void pictureDecidesTheVideoWindow_data()
@@ -131,28 +131,56 @@ private Q_SLOTS:
         QFETCH(bool, hasVideo);
         QFETCH(QRect, geometry);
         test::TestRun run;
-        run->gMediaPath = QStringLiteral("/clips/hello.asf");
+        run->media.gMediaPath = QStringLiteral("/clips/hello.asf");
         run.control->clipPictureWidth = width;
         run.control->clipPictureHeight = height;
         if (failingMember)
             run.control->failing.insert(failingMember);
         QVERIFY(OpenMedia(*run));
-        QCOMPARE(run.control->media, run->gMediaPath);
+        QCOMPARE(run.control->media, run->media.gMediaPath);
         QVERIFY(run.dialogs->messages.isEmpty());
         QVERIFY(run.sound->played.isEmpty());
-        QVERIFY(run->gMediaOpened);
-        QCOMPARE(run->gHasVideo, hasVideo);
-        QCOMPARE(frmEventLoop(*run).geometry(), geometry);
+        QVERIFY(run->media.gMediaOpened);
+        QCOMPARE(run->media.gHasVideo, hasVideo);
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), geometry);
+    }
+
+    void streamIsKnownByTheName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("asf lower case") << "clips/clip.asf" << true;
+        QTest::newRow("redirector") << "program/zorvel.ASR" << true;
+        QTest::newRow("asf without a dot") << "clipasf" << true;
+        QTest::newRow("exactly ASF") << "ASF" << true;
+        QTest::newRow("message") << "mail/hello.KTW" << false;
+        QTest::newRow("short path") << "sf" << false;
+    }
+
+    // Opening the media notes whether it is streamed, the control having taken it or not.
+    void streamIsKnownByTheName()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, stream);
+        for (const bool missing : { false, true }) {
+            test::TestRun run;
+            run->media.gMediaPath = path;
+            run->media.gIsStream = !stream;
+            if (missing)
+                run.control->missing.insert(path);
+            QCOMPARE(OpenMedia(*run), !missing);
+            QCOMPARE(run->media.gIsStream, stream);
+        }
     }
 
     // The shown size the control reports is the one the window takes, at any display size.
     void windowTakesTheControlsShownSize()
     {
         test::TestRun run;
-        run->gMediaPath = QStringLiteral("/clips/hello.asf");
+        run->media.gMediaPath = QStringLiteral("/clips/hello.asf");
         run.control->displaySize = 2;
         QVERIFY(OpenMedia(*run));
-        QCOMPARE(frmEventLoop(*run).geometry(), QRect(320, 272, 640, 480));
+        QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), QRect(320, 272, 640, 480));
     }
 };
 

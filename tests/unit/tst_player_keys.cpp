@@ -3,6 +3,7 @@
 #include "core/run.h"
 #include "platform/nsoplay.h"
 #include "platform/program_exit.h"
+#include "playback/commands.h"
 #include "tests/support/scripted.h"
 #include "ui/controls/picture_button.h"
 #include "ui/frm_about.h"
@@ -183,7 +184,7 @@ void TestPlayerKeys::failingKeyCommandIsReported()
 void TestPlayerKeys::buttonsAsAssistiveToolsSeeThem()
 {
     Playing p;
-    p.run->gHasVideo = false;
+    p.run->media.gHasVideo = false;
     PreparePlayerWindow(*p.run);
     const QStringList names
         = { "Play from start", "Play", "Pause", "Picture size", "Quit", "About" };
@@ -228,7 +229,8 @@ void TestPlayerKeys::windowsAndLabelsHaveNames()
     Playing p;
     QCOMPARE(accessible(&p.window())->text(QAccessible::Name), "Kestova Mail Player");
     QCOMPARE(p.window().windowTitle(), " ");
-    QCOMPARE(accessible(&frmEventLoop(*p.run))->text(QAccessible::Name), "Kestova Mail video");
+    QCOMPARE(accessible(&frmEventLoop(p.run->windows(), p.run->oNSP()))->text(QAccessible::Name),
+        "Kestova Mail video");
     p.window().lblMsg()->setText(QStringLiteral("Playing"));
     QCOMPARE(accessible(p.window().lblMsg())->text(QAccessible::Name), "Playing");
     p.window().hs()->setMaximum(950);

@@ -22,8 +22,8 @@ namespace {
 struct Shown {
     Shown()
     {
-        run->gMediaPath = QStringLiteral("clip.asf");
-        run->gHasVideo = true;
+        run->media.gMediaPath = QStringLiteral("clip.asf");
+        run->media.gHasVideo = true;
         run->monitorRunning = true;
         BindPlayerWindow(*run);
         window().show();
@@ -80,7 +80,7 @@ private Q_SLOTS:
 void TestPlayerWindow::sizeAndPlace()
 {
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     QVERIFY(!window.isVisible());
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(window.windowTitle(), " ");
@@ -116,7 +116,7 @@ void TestPlayerWindow::controls()
     QFETCH(QString, name);
     QFETCH(QRectF, twips);
     test::TestRun run;
-    auto* control = frmZorvel(*run).findChild<QWidget*>(name);
+    auto* control = frmZorvel(run->windows()).findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->accessibleDescription(), name);
     QCOMPARE(QRectF(twLeft(control), twTop(control), twWidth(control), twHeight(control)), twips);
@@ -126,7 +126,7 @@ void TestPlayerWindow::controls()
 void TestPlayerWindow::labels()
 {
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     QCOMPARE(window.lblMsg()->text(), "Loading...");
     QCOMPARE(window.lblTime()->text(), "");
     QCOMPARE(window.lblMsg()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
@@ -158,7 +158,7 @@ void TestPlayerWindow::labelsShareNoPixel()
     QFETCH(QString, time);
     QFETCH(QString, word);
     test::TestRun run;
-    FrmZorvel& window = frmZorvel(*run);
+    FrmZorvel& window = frmZorvel(run->windows());
     window.setRunningTime(time);
     window.setStatusWord(word);
     QLabel* running = window.lblTime();
@@ -172,31 +172,20 @@ void TestPlayerWindow::labelsShareNoPixel()
 
 void TestPlayerWindow::prepare_data()
 {
-    QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("hasVideo");
-    QTest::addColumn<bool>("stream");
-    QTest::newRow("asf lower case") << "clips/clip.asf" << true << true;
-    QTest::newRow("redirector") << "program/zorvel.ASR" << false << true;
-    QTest::newRow("asf without a dot") << "clipasf" << true << true;
-    QTest::newRow("exactly ASF") << "ASF" << true << true;
-    QTest::newRow("message") << "mail/hello.KTW" << true << false;
-    QTest::newRow("short path") << "sf" << false << false;
+    QTest::newRow("picture") << true;
+    QTest::newRow("no picture") << false;
 }
 
 void TestPlayerWindow::prepare()
 {
-    QFETCH(QString, path);
     QFETCH(bool, hasVideo);
-    QFETCH(bool, stream);
     test::TestRun run;
-    run->gMediaPath = path;
-    run->gHasVideo = hasVideo;
-    run->gIsStream = !stream;
+    run->media.gHasVideo = hasVideo;
     BindPlayerWindow(*run);
     PreparePlayerWindow(*run);
-    QVERIFY(frmZorvel(*run).isVisible());
-    QCOMPARE(run->gIsStream, stream);
-    QCOMPARE(frmZorvel(*run).gp(3)->isEnabled(), hasVideo);
+    QVERIFY(frmZorvel(run->windows()).isVisible());
+    QCOMPARE(frmZorvel(run->windows()).gp(3)->isEnabled(), hasVideo);
 }
 
 void TestPlayerWindow::releaseRule_data()
@@ -274,7 +263,7 @@ void TestPlayerWindow::buttonPictures()
 void TestPlayerWindow::disabledSizeButtonRunsNothing()
 {
     Shown s;
-    s.run->gHasVideo = false;
+    s.run->media.gHasVideo = false;
     PreparePlayerWindow(*s.run);
     const QPoint before = s.window().pos();
     s.run.dialogs->menuAnswers = { QStringLiteral("mnuSize(2)") };
@@ -348,7 +337,7 @@ void TestPlayerWindow::failingCommandIsReported()
     s.pressAndRelease(s.window().gp(2), QPoint(5, 5));
     QCOMPARE(s.run.sound->played, (QList<QPair<QString, SoundFlags>> { { "ding.wav", SND_ASYNC } }));
     QCOMPARE(s.run.dialogs->messages.size(), 1);
-    const test::Message message = s.run.dialogs->messages.first();
+    const test::ShownMessage message = s.run.dialogs->messages.first();
     QVERIFY(
         message.text.startsWith(QStringLiteral("An error has occurred in the application -- ")));
     QVERIFY(message.text.endsWith(QStringLiteral("scripted failure of member 2002")));

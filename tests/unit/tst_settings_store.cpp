@@ -94,8 +94,8 @@ void TestSettingsStore::membersAreSetInOrder()
 {
     PostOfficeRun t;
     t.registry->values[settings::FtpHost] = QStringLiteral("po.example");
-    QCOMPARE(GetRegValue(*t, settings::FtpHost), QStringLiteral("po.example"));
-    SaveRegValue(*t, settings::FtpLogin, QStringLiteral("bob"));
+    QCOMPARE(GetRegValue(t->registry(), settings::FtpHost), QStringLiteral("po.example"));
+    SaveRegValue(t->registry(), settings::FtpLogin, QStringLiteral("bob"));
     QCOMPARE(t.registry->log,
         readOf(settings::FtpHost) + writeOf(settings::FtpLogin, QStringLiteral("bob")));
 }
@@ -150,7 +150,7 @@ void TestSettingsStore::loadFtpConfig()
     PostOfficeRun t;
     t.openMessage(records);
     t.registry->values = Stored;
-    QCOMPARE(LoadFtpConfig(*t), expected);
+    QCOMPARE(LoadFtpConfig(t->registry(), t->message), expected);
     QStringList log;
     for (const QString& name : reads)
         log += readOf(name);
@@ -160,7 +160,7 @@ void TestSettingsStore::loadFtpConfig()
 void TestSettingsStore::saveFtpConfigWritesFiveValuesInOrder()
 {
     PostOfficeRun t;
-    SaveFtpConfig(*t, FromStore);
+    SaveFtpConfig(t->registry(), FromStore);
     // The values as they were are read first, to be put back should one write be refused.
     QCOMPARE(t.registry->log,
         readOf(settings::FtpHost) + readOf(settings::FtpLogin) + readOf(settings::FtpPassword)
@@ -190,7 +190,7 @@ void TestSettingsStore::saveIsAllOrNothing()
     t.registry->refusedName = refused;
     const FtpConfig typed { QStringLiteral("new.example"), QStringLiteral("newLogin"),
         QStringLiteral("newPassword"), QStringLiteral("NEWACCESS1"), QStringLiteral("newMail") };
-    QVERIFY_THROWS_EXCEPTION(PlatformError, SaveFtpConfig(*t, typed));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, SaveFtpConfig(t->registry(), typed));
     QCOMPARE(t.registry->values, Stored);
 }
 
@@ -213,8 +213,8 @@ void TestSettingsStore::valuesOutliveTheRun()
     QFETCH(QString, value);
     PostOfficeRun first;
     first.useSettingsFile();
-    SaveRegValue(*first, settings::FtpHost, value);
-    SaveRegValue(*first, settings::FtpPassword, value);
+    SaveRegValue(first->registry(), settings::FtpHost, value);
+    SaveRegValue(first->registry(), settings::FtpPassword, value);
     SettingsRegistry later = registryOn(first.settingsFile());
     QCOMPARE(readValue(later, settings::FtpHost), value);
     QCOMPARE(readValue(later, settings::FtpPassword), value);
@@ -224,10 +224,10 @@ void TestSettingsStore::missingValueReadsEmpty()
 {
     PostOfficeRun t;
     t.useSettingsFile();
-    QCOMPARE(GetRegValue(*t, settings::FtpHost), QString());
+    QCOMPARE(GetRegValue(t->registry(), settings::FtpHost), QString());
     QVERIFY(!QFile::exists(t.settingsFile()));
-    SaveRegValue(*t, settings::FtpHost, QStringLiteral("h"));
-    QCOMPARE(GetRegValue(*t, settings::FtpMailHost), QString());
+    SaveRegValue(t->registry(), settings::FtpHost, QStringLiteral("h"));
+    QCOMPARE(GetRegValue(t->registry(), settings::FtpMailHost), QString());
 }
 
 void TestSettingsStore::fileIsOwnerOnly()
@@ -236,12 +236,12 @@ void TestSettingsStore::fileIsOwnerOnly()
         | QFileDevice::WriteUser;
     PostOfficeRun t;
     t.useSettingsFile();
-    SaveRegValue(*t, settings::FtpLogin, QStringLiteral("bob"));
+    SaveRegValue(t->registry(), settings::FtpLogin, QStringLiteral("bob"));
     QCOMPARE(QFile::permissions(t.settingsFile()), ownerOnly);
     // A file that others could read is made owner-only before a secret goes in.
     QFile::setPermissions(
         t.settingsFile(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    SaveRegValue(*t, settings::FtpPassword, QStringLiteral("s3cr3t"));
+    SaveRegValue(t->registry(), settings::FtpPassword, QStringLiteral("s3cr3t"));
     QCOMPARE(QFile::permissions(t.settingsFile()), ownerOnly);
 }
 
@@ -251,7 +251,7 @@ void TestSettingsStore::secretsGoToTheFileWithoutASecretService()
     t.useSettingsFile();
     SettingsRegistry registry = registryOn(t.settingsFile());
     QVERIFY(!registry.usesSecretService());
-    SaveRegValue(*t, settings::FtpPassword, QStringLiteral("s3cr3t"));
+    SaveRegValue(t->registry(), settings::FtpPassword, QStringLiteral("s3cr3t"));
     QVERIFY(readAll(t.settingsFile()).contains("s3cr3t"));
     QCOMPARE(readValue(registry, settings::FtpPassword), QStringLiteral("s3cr3t"));
 }
@@ -276,13 +276,13 @@ void TestSettingsStore::savedConfigIsLoadedByALaterRun()
 {
     PostOfficeRun first;
     first.useSettingsFile();
-    SaveFtpConfig(*first, FromStore);
+    SaveFtpConfig(first->registry(), FromStore);
 
     PostOfficeRun later;
     later->services().registry
         = std::make_unique<SettingsRegistry>(registryOn(first.settingsFile()));
     later.openMessage({ { "ASR", "c.asf" }, { "HOSTNAME", "h" } });
-    QCOMPARE(LoadFtpConfig(*later), FromStore);
+    QCOMPARE(LoadFtpConfig(later->registry(), later->message), FromStore);
 }
 
 QTEST_MAIN(TestSettingsStore)

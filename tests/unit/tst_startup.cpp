@@ -155,7 +155,7 @@ void TestStartup::openDialogAsksAgainForMissingFile()
     QCOMPARE(startUp(run, QString()), 0);
     QCOMPARE(run.dialogs->openFilters.size(), 3);
     QCOMPARE(run.dialogs->messages.size(), 2);
-    for (const test::Message& message : run.dialogs->messages) {
+    for (const test::ShownMessage& message : run.dialogs->messages) {
         QCOMPARE(message.text,
             QStringLiteral("The filename you selected does not exist.  Please select another file."));
         QCOMPARE(message.style, MB_EXCLAMATION);
@@ -172,7 +172,7 @@ void TestStartup::unsupportedFileWithoutSound()
     // A run that ends on an error message ends with status 1.
     QCOMPARE(startUp(run, avi), 1);
     QCOMPARE(run.dialogs->messages.size(), 1);
-    const test::Message message = run.dialogs->messages.constFirst();
+    const test::ShownMessage message = run.dialogs->messages.constFirst();
     QVERIFY(message.text.startsWith(
         QStringLiteral("You have tried to view a file type that \r\nis not supported by Kestova "
                        "Mail Player.\r\n\r\nTo upgrade to Kestova Viewer, \r\n")));
@@ -181,7 +181,7 @@ void TestStartup::unsupportedFileWithoutSound()
         + QString::fromUtf8(build::WebSiteAddress)));
     QCOMPARE(message.style, MB_EXCLAMATION);
     QCOMPARE(run.sound->played.size(), 1); // the start sound only
-    QVERIFY(!run->gIsMail);
+    QVERIFY(!run->message.gIsMail);
 }
 
 void TestStartup::corruptMessage_data()
@@ -214,7 +214,7 @@ void TestStartup::corruptMessage()
                        "Please have the sender resend the Kestova Mail."));
     QCOMPARE(run.dialogs->messages.constFirst().style, MB_QUESTION);
     QCOMPARE(run.sound->played.constLast(), qMakePair(path(run, QStringLiteral("ding.wav")), SND_ASYNC));
-    QVERIFY(!run->gIsMail);
+    QVERIFY(!run->message.gIsMail);
     QVERIFY(QFile::exists(message));
     QCOMPARE(strayFiles(run, { name }), QStringList());
 }
@@ -227,10 +227,10 @@ void TestStartup::refusedMediaEndsWithoutDialog()
     run.control->missing << run->workFile(QStringLiteral("zorvel.asr"));
     run.control->unplayable << run->workFile(QStringLiteral("zorvel.asr"));
     QCOMPARE(startUp(run, message), 1);
-    QVERIFY(run->gIsMail);
-    QVERIFY(!run->gMediaOpened);
+    QVERIFY(run->message.gIsMail);
+    QVERIFY(!run->media.gMediaOpened);
     QVERIFY(!run->windows().isLoaded<FrmSplash>());
-    QCOMPARE(run->gMailPath, message);
+    QCOMPARE(run->message.gMailPath, message);
     QCOMPARE(strayFiles(run, { QStringLiteral("m.ktw") }), QStringList { QStringLiteral("zorvel.asr") });
 }
 
@@ -259,7 +259,7 @@ void TestStartup::clipOpenedDuringStartSound()
     QCOMPARE(startUp(run, clip), missing ? 1 : 0);
     QCOMPARE(run.control->sets.count({ dispid::Media, QVariant(clip) }), 1);
     QCOMPARE(played.shownDuringSound, 0);
-    QCOMPARE(run->gMediaOpened, !missing);
+    QCOMPARE(run->media.gMediaOpened, !missing);
     QCOMPARE(run.dialogs->messages.size(), missing ? 1 : 0);
     if (missing)
         QCOMPARE(run.dialogs->messages.constFirst().text, OpenFailureText());

@@ -50,7 +50,7 @@ private Q_SLOTS:
 void TestStatusWindow::loadsAsLoudspeaker()
 {
     test::TestRun run;
-    FrmAudioStream& window = frmAudioStream(*run);
+    FrmAudioStream& window = frmAudioStream(run->windows());
     QVERIFY(!window.isVisible());
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(window.windowFlags().testFlag(Qt::Tool));
@@ -70,7 +70,7 @@ void TestStatusWindow::loadsAsLoudspeaker()
 void TestStatusWindow::loudspeakerSequence()
 {
     test::TestRun run;
-    FrmAudioStream& window = frmAudioStream(*run);
+    FrmAudioStream& window = frmAudioStream(run->windows());
     QList<int> seen;
     for (int i = 0; i < 7; ++i) {
         window.timer1Tick();
@@ -86,7 +86,7 @@ void TestStatusWindow::loudspeakerSequence()
 void TestStatusWindow::loudspeakerPicturesDiffer()
 {
     test::TestRun run;
-    AnimatedPicture* pb = frmAudioStream(*run).pb();
+    AnimatedPicture* pb = frmAudioStream(run->windows()).pb();
     QList<QImage> pictures;
     for (int n = 1; n <= 6; ++n) {
         pb->setPictureNumber(n);
@@ -102,7 +102,7 @@ void TestStatusWindow::loudspeakerPicturesDiffer()
 void TestStatusWindow::timerAnimates()
 {
     test::TestRun run;
-    FrmAudioStream& window = frmAudioStream(*run);
+    FrmAudioStream& window = frmAudioStream(run->windows());
     window.show();
     window.setTimer1Enabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(window.pb()->pictureNumber(), 3, 3000);
@@ -116,8 +116,8 @@ void TestStatusWindow::transferWindow()
 {
     test::TestRun run;
     QVERIFY(!run->windows().isLoaded<FrmAudioStream>());
-    ShowTransferWindow(*run);
-    FrmAudioStream& window = frmAudioStream(*run);
+    ShowTransferWindow(run->windows());
+    FrmAudioStream& window = frmAudioStream(run->windows());
     QVERIFY(window.isVisible());
     QCOMPARE(QSizeF(twWidth(&window), twHeight(&window)), QSizeF(5205, 435));
     QVERIFY(centred(window));
@@ -126,18 +126,18 @@ void TestStatusWindow::transferWindow()
     QVERIFY(window.SSPanel1()->isVisible());
     QVERIFY(window.Label1()->isVisible());
     QVERIFY(window.timer1()->isActive());
-    QVERIFY(!run->gBannerMode);
+    QVERIFY(!frmAudioStream(run->windows()).bannerMode());
 }
 
 void TestStatusWindow::transferWindowFromLoudspeaker()
 {
     test::TestRun run;
-    FrmAudioStream& window = frmAudioStream(*run);
+    FrmAudioStream& window = frmAudioStream(run->windows());
     window.show();
     window.setTimer1Enabled(true);
     window.timer1Tick();
-    ShowTransferWindow(*run);
-    SetStatusText(*run, QStringLiteral("Saving file"));
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), QStringLiteral("Saving file"));
     // Once the banner is set the ticks scroll it and leave the loudspeaker alone.
     window.timer1Tick();
     QCOMPARE(window.pb()->pictureNumber(), 2);
@@ -170,12 +170,12 @@ void TestStatusWindow::bannerText()
     QFETCH(QString, text);
     QFETCH(QString, caption);
     test::TestRun run;
-    ShowTransferWindow(*run);
-    SetStatusText(*run, text);
-    FrmAudioStream& window = frmAudioStream(*run);
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), text);
+    FrmAudioStream& window = frmAudioStream(run->windows());
     QCOMPARE(window.Label1()->text(), caption);
     QVERIFY(window.Label1()->alignment().testFlag(Qt::AlignHCenter));
-    QVERIFY(run->gBannerMode);
+    QVERIFY(frmAudioStream(run->windows()).bannerMode());
     window.timer1Tick();
     QTEST(window.Label1()->text(), "afterTick");
 }
@@ -183,9 +183,9 @@ void TestStatusWindow::bannerText()
 void TestStatusWindow::bannerScrolls()
 {
     test::TestRun run;
-    ShowTransferWindow(*run);
-    SetStatusText(*run, QStringLiteral("Downloading file"));
-    FrmAudioStream& window = frmAudioStream(*run);
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), QStringLiteral("Downloading file"));
+    FrmAudioStream& window = frmAudioStream(run->windows());
     const QString start = window.Label1()->text();
     // A 100-character line runs leftwards one place per tick and wraps around after 100.
     for (int i = 1; i <= 100; ++i) {
@@ -199,13 +199,13 @@ void TestStatusWindow::bannerScrolls()
 void TestStatusWindow::secondTransferStartsUnscrolled()
 {
     test::TestRun run;
-    ShowTransferWindow(*run);
-    SetStatusText(*run, QStringLiteral("Downloading file"));
-    FrmAudioStream& window = frmAudioStream(*run);
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), QStringLiteral("Downloading file"));
+    FrmAudioStream& window = frmAudioStream(run->windows());
     window.timer1Tick();
     window.timer1Tick();
-    ShowTransferWindow(*run);
-    SetStatusText(*run, QStringLiteral("Deleting file"));
+    ShowTransferWindow(run->windows());
+    SetStatusText(run->windows(), QStringLiteral("Deleting file"));
     QCOMPARE(window.Label1()->text(), dots(44) + "Deleting file" + dots(44));
     QCOMPARE(QSizeF(twWidth(&window), twHeight(&window)), QSizeF(5205, 435));
     QVERIFY(window.isVisible());
@@ -214,15 +214,15 @@ void TestStatusWindow::secondTransferStartsUnscrolled()
 void TestStatusWindow::caption()
 {
     test::TestRun run;
-    FrmAudioStream& window = frmAudioStream(*run);
-    SetStatusCaption(*run);
+    FrmAudioStream& window = frmAudioStream(run->windows());
+    SetStatusCaption(run->windows());
     QCOMPARE(window.Label1()->text(), "Please wait...");
     QVERIFY(window.Label1()->alignment().testFlag(Qt::AlignLeft));
-    QVERIFY(!run->gBannerMode);
-    SetStatusCaption(*run, QStringLiteral("Connecting"));
+    QVERIFY(!frmAudioStream(run->windows()).bannerMode());
+    SetStatusCaption(run->windows(), QStringLiteral("Connecting"));
     QCOMPARE(window.Label1()->text(), "Connecting");
     // A given empty text is a text.
-    SetStatusCaption(*run, QStringLiteral(""));
+    SetStatusCaption(run->windows(), QStringLiteral(""));
     QCOMPARE(window.Label1()->text(), "");
 }
 

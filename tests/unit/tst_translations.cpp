@@ -8,6 +8,7 @@
 #include "playback/open_media.h"
 #include "postoffice/frm_asf_delete.h"
 #include "postoffice/ftp_script.h"
+#include "tests/support/post_office_support.h"
 #include "tests/support/scripted.h"
 #include "ui/frm_about_ktw.h"
 
@@ -144,13 +145,15 @@ void TestTranslations::germanTextsFitTheirControls()
     QVERIFY(installTranslations(
         *QCoreApplication::instance(), QLocale(QStringLiteral("de_DE")), QtTexts::With));
     test::TestRun run;
-    FrmAboutKTW& upgrade = frmAboutKTW(*run);
+    FrmAboutKTW& upgrade = frmAboutKTW(run->windows());
     for (const char* name : { "Label1", "Label2", "Label4" })
         verifyFits(upgrade.findChild<QLabel*>(QString::fromLatin1(name)));
     auto* text = upgrade.findChild<QTextEdit*>(QStringLiteral("Text1"));
     QVERIFY(!text->verticalScrollBar()->isVisible() && !text->horizontalScrollBar()->isVisible());
     QVERIFY(text->toPlainText().startsWith(QStringLiteral("Machen Sie aus Ihrem")));
 
+    // The dialog's configuration panel keeps the settings it is given.
+    run->services().registry = std::make_unique<test::MemoryRegistry>();
     FrmASFdelete& dialog = frmASFdelete(*run);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Kestova Mail – Übertragung abgeschlossen"));
     for (const char* name : { "Label2", "Label1", "Label3", "Label4", "Label5" })

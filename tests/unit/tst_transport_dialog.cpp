@@ -50,12 +50,12 @@ Records with(Records records, const QByteArray& name, const QByteArray& value)
     return records;
 }
 
-Message failure(const QString& text, const QString& title)
+ShownMessage failure(const QString& text, const QString& title)
 {
     return { text, MB_EXCLAMATION, title };
 }
 
-void compareMessages(const QList<Message>& actual, const QList<Message>& expected)
+void compareMessages(const QList<ShownMessage>& actual, const QList<ShownMessage>& expected)
 {
     QCOMPARE(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i) {
@@ -70,7 +70,7 @@ ScriptedProcessRunner::Batch noting(
     PostOfficeRun& t, QStringList& banners, ScriptedProcessRunner::Batch batch)
 {
     return [&t, &banners, batch](const QString& script, const QString& transcript) {
-        banners << frmAudioStream(*t).Label1()->text();
+        banners << frmAudioStream(t->windows()).Label1()->text();
         batch(script, transcript);
     };
 }
@@ -285,14 +285,14 @@ void TestTransportDialog::deleteAction()
     t.process->batches.push_back(writesTranscript(transcript));
     QVERIFY(pressOK(*t, 0));
 
-    QVERIFY(!QFile::exists(t->gMailPath));
+    QVERIFY(!QFile::exists(t->message.gMailPath));
     QCOMPARE(readAll(ControlFilePath(*t)),
         QByteArray("ASF: clip.asf\r\nWho: 42\r\nSeq: 7\r\nDEL: YES\r\n\r\n"));
     QCOMPARE(t.process->starts.size(), 1);
     QVERIFY(t.process->starts[0].script.contains("cd mailhost\r\nlcd " + t.dir().toUtf8()
         + "\r\ncd kt1\r\nsend \"" + ControlFilePath(*t).toUtf8() + "\" 261220060509N.KT1\r\n"));
-    QVERIFY(t->gBannerMode);
-    QVERIFY(!frmAudioStream(*t).timer1()->isActive());
+    QVERIFY(frmAudioStream(t->windows()).bannerMode());
+    QVERIFY(!frmAudioStream(t->windows()).timer1()->isActive());
     if (sent) {
         QCOMPARE(t.sound->played,
             (Sounds { { t->gDoneSound, SND_ASYNC }, { t->gDoneSound, SND_ASYNC } }));
@@ -323,7 +323,7 @@ void TestTransportDialog::saveAction()
     t.process->batches.push_back(writesTranscript(transcript));
     QVERIFY(pressOK(*t, 1));
 
-    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(QFile::exists(t->message.gMailPath));
     QCOMPARE(readAll(ControlFilePath(*t)),
         QByteArray("ASF: clip.asf\r\nWho: 42\r\nSeq: 0\r\nDEL: NO\r\n\r\n"));
     QCOMPARE(t.process->starts.size(), 1);
@@ -348,7 +348,7 @@ void TestTransportDialog::downloadCancelled()
     QCOMPARE(t.dialogs->saveRequests,
         (QList<QPair<QString, QString>> { { DownloadFolder(), QStringLiteral("clip.asf") } }));
     QVERIFY(t.process->starts.isEmpty());
-    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(QFile::exists(t->message.gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
     QVERIFY(t.sound->played.isEmpty());
     QVERIFY(dialog->isHidden());
@@ -383,7 +383,7 @@ void TestTransportDialog::downloadThenDelete()
     QCOMPARE(banners.size(), 2);
     QVERIFY(banners[0].contains(QStringLiteral("Downloading file")));
     QVERIFY(banners[1].contains(QStringLiteral("Deleting file")));
-    QVERIFY(!QFile::exists(t->gMailPath));
+    QVERIFY(!QFile::exists(t->message.gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
     QVERIFY(t.dialogs->messages.isEmpty());
     QCOMPARE(t.sound->played, Sounds(3, { t->gDoneSound, SND_ASYNC }));
@@ -406,7 +406,7 @@ void TestTransportDialog::failedDownloadChangesNothing()
     QCOMPARE(readAll(target), QByteArray("the user's own file"));
     QVERIFY(hiddenFiles(t.root.path()).isEmpty());
     QCOMPARE(t.process->starts.size(), 1);
-    QVERIFY(QFile::exists(t->gMailPath));
+    QVERIFY(QFile::exists(t->message.gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
     compareMessages(t.dialogs->messages,
         { failure(FtpErrorMessage(FtpFileNotFound, t.file(QStringLiteral("Zorvel.r1"))),
@@ -425,7 +425,7 @@ void TestTransportDialog::downloadWhoseDeleteFails()
     t.process->batches.push_back(writesTranscript(transcriptWith("Not connected.")));
     QVERIFY(pressOK(*t, 2));
 
-    QVERIFY(!QFile::exists(t->gMailPath));
+    QVERIFY(!QFile::exists(t->message.gMailPath));
     QVERIFY(!QFile::exists(ControlFilePath(*t)));
     compareMessages(t.dialogs->messages,
         { failure(FtpErrorMessage(FtpNotAvailable, t.file(QStringLiteral("Zorvel.r"))),
@@ -440,7 +440,7 @@ void TestTransportDialog::failureOutsideATransferIsReported()
     t.openMessage(Mail);
     QVERIFY(QDir().mkpath(ControlFilePath(*t) + QStringLiteral("/in the way")));
     QVERIFY(pressOK(*t, 0));
-    QVERIFY(!QFile::exists(t->gMailPath));
+    QVERIFY(!QFile::exists(t->message.gMailPath));
     QVERIFY(t.process->starts.isEmpty());
     QCOMPARE(t.dialogs->messages.size(), 1);
     QVERIFY(t.dialogs->messages[0].text.startsWith(ApplicationErrorMessage(QString())));

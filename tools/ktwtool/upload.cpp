@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -25,14 +24,6 @@
 namespace kestova::ktwtool {
 
 namespace {
-
-QByteArray readTail(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return readTranscriptTail(file);
-}
 
 // The last error reply of the server in a transcript ("< 452 ..."), for the user to see.
 QString lastServerError(const QByteArray& transcript)
@@ -253,6 +244,7 @@ QString batchFile()
 Uploader::Uploader(FtpConfig config, QString tls)
     : m_config(std::move(config))
     , m_tls(tlsRuleFromText(tls))
+    , m_runner([this](int signalNumber) { endInterrupted(signalNumber); })
 {
 }
 
@@ -261,47 +253,24 @@ QByteArray Uploader::runBatch(const FtpScript& script, const QString& clip)
     // A script that must not reach the client is judged by its refusal, as the player does.
     if (script.text.isEmpty())
         return script.refusal;
-    const QString scriptPath = m_dir.filePath(QStringLiteral("post.s"));
-    const QString transcriptPath = m_dir.filePath(QStringLiteral("post.r"));
-    QFile::remove(transcriptPath);
-    // Caught from before the script exists, so that no signal leaves it or the batch file behind.
-    TerminationSignals guard;
-    QFile file(scriptPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(script.text) != script.text.size() || !file.flush())
-        return {};
-    file.close();
-    QProcess batch;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KESTOVA_FTP_TLS"), tlsRuleText(m_tls));
-    batch.setProcessEnvironment(environment);
-    batch.setStandardInputFile(QProcess::nullDevice());
-    batch.setStandardOutputFile(QProcess::nullDevice());
-    startInOwnGroup(batch);
-    batch.start(batchFile(), { scriptPath, transcriptPath });
-    if (!batch.waitForStarted(-1)) {
-        QFile::remove(scriptPath);
-        m_interrupted = guard.caught();
-        return {};
-    }
+    const BatchFiles files { m_dir.filePath(QStringLiteral("post.s")),
+        m_dir.filePath(QStringLiteral("post.r")) };
     Progress progress(clip);
-    while (batch.state() != QProcess::NotRunning && !batch.waitForFinished(250)) {
-        if (guard.caught())
-            break;
-        if (!clip.isEmpty())
-            progress.show(
-                bytesSent(static_cast<pid_t>(batch.processId()), clip, transcriptPath));
+    try {
+        const BatchResult ran = RunBatch(m_runner, batchFile(), files, script.text,
+            { QStringLiteral("KESTOVA_FTP_TLS=") + tlsRuleText(m_tls) },
+            [&](RunningProcess& batch) {
+                if (!clip.isEmpty())
+                    progress.show(
+                        bytesSent(static_cast<pid_t>(batch.processId()), clip, files.transcript));
+                return true;
+            });
+        if (!ran.ran)
+            return {};
+        return ran.transcript.isEmpty() ? QByteArray("\n") : ran.transcript;
+    } catch (const std::exception&) {
+        return {};
     }
-    m_interrupted = guard.caught();
-    if (m_interrupted)
-        endProcessGroup(batch);
-    QFile::remove(scriptPath);
-    if (m_interrupted)
-        return {};
-    if (batch.exitStatus() != QProcess::NormalExit)
-        return {};
-    QByteArray transcript = readTail(transcriptPath);
-    return transcript.isEmpty() ? QByteArray("\n") : transcript;
 }
 
 bool Uploader::upload(const QString& localPath, const QString& remoteName, QString& why)
@@ -311,10 +280,10 @@ bool Uploader::upload(const QString& localPath, const QString& remoteName, QStri
                   .arg(m_dir.errorString());
         return false;
     }
+    m_uploading = remoteName;
     const QByteArray transcript = runBatch(
         ClipUploadScript(m_config, m_dir.path(), localPath, remoteName), localPath);
-    if (m_interrupted)
-        endInterrupted(remoteName);
+    m_uploading.clear();
     const FtpError outcome = transcript.isEmpty() ? FtpNotStarted : ClassifyTranscript(transcript);
     if (outcome == FtpSuccess)
         return true;
@@ -328,18 +297,14 @@ bool Uploader::upload(const QString& localPath, const QString& remoteName, QStri
 void Uploader::remove(const QString& remoteName)
 {
     runBatch(ClipDeleteScript(m_config, m_dir.path(), remoteName), QString());
-    if (const int signalNumber = m_interrupted) {
-        m_dir.remove();
-        endBySignal(signalNumber);
-    }
 }
 
-void Uploader::endInterrupted(const QString& remoteName)
+void Uploader::endInterrupted(int signalNumber)
 {
-    const int signalNumber = std::exchange(m_interrupted, 0);
-    std::fputs("\nktwtool: interrupted; taking the partial clip back\n", stderr);
-    // A second signal during the take-back ends it and the program by that one.
-    remove(remoteName);
+    if (const QString partial = std::exchange(m_uploading, QString()); !partial.isEmpty()) {
+        std::fputs("\nktwtool: interrupted; taking the partial clip back\n", stderr);
+        remove(partial);
+    }
     m_dir.remove();
     endBySignal(signalNumber);
 }

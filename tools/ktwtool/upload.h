@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings_store.h"
+#include "platform/process_runner.h"
 #include "platform/tls_trust.h"
 #include "postoffice/ftp_transfer.h"
 
@@ -25,17 +26,19 @@ public:
     void remove(const QString& remoteName);
 
 private:
-    // The batch file's transcript; nothing when it could not be run or was interrupted.
+    // The batch file's transcript; nothing when it could not be run.
     QByteArray runBatch(const FtpScript& script, const QString& clip);
-    // After SIGTERM, SIGINT or SIGHUP during the upload: takes back what the server has of the
-    // clip, removes the private folder and ends the program by that signal.
-    [[noreturn]] void endInterrupted(const QString& remoteName);
+    // After SIGTERM, SIGINT or SIGHUP while the batch file runs: takes back what the server has
+    // of a clip being uploaded, removes the private folder and ends the program by that signal.
+    // A second signal during the take-back ends it and the program by that one.
+    [[noreturn]] void endInterrupted(int signalNumber);
 
     FtpConfig m_config;
     TlsRule m_tls;
     QTemporaryDir m_dir;
-    // The signal that ended the last batch run, or 0.
-    int m_interrupted = 0;
+    QtProcessRunner m_runner;
+    // The clip's name on the server while its upload runs, "" otherwise.
+    QString m_uploading;
 };
 
 // The batch file beside the player, found from ktwtool's own place in the build tree or in an
