@@ -24,8 +24,9 @@ using namespace mpvcontrol;
 
 namespace {
 
-// Reply ids of the observed properties.
-enum Observed : std::uint64_t { ObservedDuration = 1, ObservedTimePos };
+// Reply id of the observed property. The position is not observed: it changes with every block
+// of sound, and each change would wake the GUI thread; it is read when it is asked for.
+enum Observed : std::uint64_t { ObservedDuration = 1 };
 
 // The two ways of showing pictures, and none.
 enum class VideoPath { None, Software, EngineWindow };
@@ -196,7 +197,6 @@ void MpvPlayerControl::initialise()
     m_streams->registerWith(m_mpv);
     mpv_request_log_messages(m_mpv, EngineLogLevel);
     mpv_observe_property(m_mpv, ObservedDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, ObservedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_mpv, &MpvPlayerControl::onWakeup, this);
     if (video == VideoPath::Software)
         m_output = makeSoftwareOutput(m_mpv);
@@ -244,8 +244,6 @@ void MpvPlayerControl::handleEvent(const mpv_event& event)
             value = *static_cast<const double*>(property->data);
         if (event.reply_userdata == ObservedDuration)
             m_duration = value;
-        else if (event.reply_userdata == ObservedTimePos)
-            m_timePos = value;
         return;
     }
     case MPV_EVENT_LOG_MESSAGE: {

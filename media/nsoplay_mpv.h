@@ -140,7 +140,7 @@ private:
     bool m_ended = false; // the stream broke off and the engine let the media go
     PlayState m_intent = PlayState::Stopped;
     std::optional<double> m_duration;
-    std::optional<double> m_timePos;
+    std::optional<double> m_timePos; // the last position read
     bool m_seekPending = false;
     QElapsedTimer m_seekStarted;
     // The engine's end flag as last read, and when.

@@ -158,6 +158,11 @@ double MpvPlayerControl::position()
 
 double MpvPlayerControl::currentPosition()
 {
+    // Only playing moves the position; a pause holds the one read as it paused, and a stream
+    // that broke off has none left, so the last one read stands.
+    if (m_intent == PlayState::Playing)
+        if (const std::optional<double> now = doubleProperty(m_mpv, "time-pos"))
+            m_timePos = now;
     const double end = m_duration.value_or(0);
     // The engine reads early right after a seek (even below 0 for sound): hold the set
     // position until playback has passed it.
