@@ -98,10 +98,16 @@ namespace {
         return OpenEarly(run, commandLine);
     }
 
+    // What start-up settled to open, and what was opened of it while the start sound played.
+    struct Chosen {
+        QString media;
+        EarlyOpen early;
+    };
+
     // Loads the windows, plays the start sound and settles which file to open. Nothing is open
     // yet that a failure could leave half done, so any failure ends the run with the last-resort
     // report.
-    EarlyOpen prepare(Run& run, const QString& commandLine)
+    Chosen prepare(Run& run, const QString& commandLine)
     {
         EarlyOpen early;
         try {
@@ -114,19 +120,17 @@ namespace {
             frmEventLoop(run.windows(), run.oNSP());
             run.sound().sndPlaySoundDuring(
                 run.gDoneSound, [&] { early = openDuringSound(run, commandLine); });
-            if (Exist(commandLine) != 0) {
-                run.media.gMediaPath = commandLine;
-                return early;
-            }
+            if (Exist(commandLine) != 0)
+                return { commandLine, early };
             if (!commandLine.isEmpty())
                 logMissingFile(commandLine);
         } catch (const std::exception& failure) {
             reportAndShutDown(run, failure);
         }
-        run.media.gMediaPath = ChooseMailFile(run);
-        if (run.media.gMediaPath.isEmpty())
+        Chosen chosen { ChooseMailFile(run), early };
+        if (chosen.media.isEmpty())
             ShutDown(run);
-        return early;
+        return chosen;
     }
 
     // A failing step is skipped while start-up still catches failures; once the redirector file
@@ -141,28 +145,28 @@ namespace {
         }
     }
 
-    bool readMessage(Run& run)
+    bool readMessage(Run& run, const QString& path)
     {
         try {
-            return ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
+            return ReadMailFile(path, run.message.gMailRecords);
         } catch (const std::exception&) {
             return false;
         }
     }
 
-    bool openMedia(Run& run, const EarlyOpen& early)
+    bool openMedia(Run& run, const Chosen& chosen)
     {
         bool opened = false;
-        step(run, [&] { opened = OpenMedia(run, early); });
+        step(run, [&] { opened = OpenMedia(run, chosen.media, chosen.early); });
         return opened;
     }
 
     // Opens what the command line or the Open dialog named and plays it; every path ends the
     // program.
-    [[noreturn]] void openAndPlay(Run& run, const EarlyOpen& early)
+    [[noreturn]] void openAndPlay(Run& run, Chosen chosen)
     {
         run.message.gIsMail = false;
-        switch (KindOf(run.media.gMediaPath)) {
+        switch (KindOf(chosen.media)) {
         case InputKind::Unsupported:
             run.endsOnError = true;
             step(run, [&] {
@@ -170,7 +174,7 @@ namespace {
             });
             ShutDown(run);
         case InputKind::Message:
-            if (!readMessage(run)) {
+            if (!readMessage(run, chosen.media)) {
                 run.endsOnError = true;
                 step(run, [&] {
                     run.errors().show(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
@@ -179,13 +183,15 @@ namespace {
             }
             run.message.gIsMail = true;
             run.message.mailIndex = {};
-            step(run, [&] { IndexMailRecords(run); });
+            step(run, [&] {
+                chosen.media = IndexMailRecords(run, chosen.media, run.startupCatchesFailures);
+            });
             break;
         case InputKind::Stream:
             break;
         }
         step(run, [&] { ShowVideoWindow(run.windows(), run.oNSP()); });
-        if (!openMedia(run, early)) {
+        if (!openMedia(run, chosen)) {
             run.endsOnError = true;
             step(run, [&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
@@ -231,9 +237,9 @@ void StartUp(Run& run, const QString& commandLine)
     if (another)
         run.endProgram(0);
     removeLeftWorkingFiles(run);
-    const EarlyOpen early = prepare(run, commandLine);
+    Chosen chosen = prepare(run, commandLine);
     try {
-        openAndPlay(run, early);
+        openAndPlay(run, std::move(chosen));
     } catch (const std::exception& failure) {
         endAfterUncaughtFailure(run, failure);
     }

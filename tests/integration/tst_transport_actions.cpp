@@ -46,10 +46,10 @@ struct Office {
                 QStringLiteral("HOSTNAME=") + host, QStringLiteral("LOGINNAME=postman"),
                 QStringLiteral("PASSWORD=") + Password, QStringLiteral("MAILHOST=mailhost") });
         ktwtool.waitForFinished();
-        t->media.gMediaPath = message;
         ready = server.isRunning() && ktwtool.exitCode() == 0
             && ReadMailFile(message, t->message.gMailRecords);
-        IndexMailRecords(*t);
+        bool catchesFailures = true;
+        t->media.gMediaPath = IndexMailRecords(*t, message, catchesFailures);
         t->message.gIsMail = true;
         t->media.gMediaOpened = true;
     }
