@@ -55,7 +55,7 @@ void ShutDown(Run& run)
         if (run.media.gMediaOpened && run.message.gIsMail)
             frmASFdelete(run).exec();
     });
-    run.endProgram(run.endsOnError ? 1 : 0);
+    run.endProgram(run.end().endsOnError() ? 1 : 0);
 }
 
 void ConnectShutDown(Run& run)
@@ -68,7 +68,7 @@ namespace {
     // The last-resort report: the error sound, then the failure's description.
     void reportFailure(Run& run, const std::exception& failure)
     {
-        run.endsOnError = true;
+        run.end().noteError();
         skipFailure([&] {
             run.errors().show(ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
         });
@@ -133,17 +133,22 @@ namespace {
         return chosen;
     }
 
-    // A failing step is skipped while start-up still catches failures; once the redirector file
-    // is being written it no longer does, and the failure goes out of start-up.
-    template <class Step> void step(Run& run, Step&& body)
-    {
-        try {
-            body();
-        } catch (const std::exception&) {
-            if (!run.startupCatchesFailures)
-                throw;
+    // Runs start-up's steps. A failing step is skipped while start-up still catches failures;
+    // once the redirector file is being written it no longer does, and the failure goes out of
+    // start-up.
+    class Steps {
+    public:
+        template <class Body> void operator()(Body&& body)
+        {
+            try {
+                body();
+            } catch (const std::exception&) {
+                if (!catchesFailures)
+                    throw;
+            }
         }
-    }
+        bool catchesFailures = true;
+    };
 
     bool readMessage(Run& run, const QString& path)
     {
@@ -154,10 +159,10 @@ namespace {
         }
     }
 
-    bool openMedia(Run& run, const Chosen& chosen)
+    bool openMedia(Run& run, Steps& step, const Chosen& chosen)
     {
         bool opened = false;
-        step(run, [&] { opened = OpenMedia(run, chosen.media, chosen.early); });
+        step([&] { opened = OpenMedia(run, chosen.media, chosen.early); });
         return opened;
     }
 
@@ -165,41 +170,42 @@ namespace {
     // program.
     [[noreturn]] void openAndPlay(Run& run, Chosen chosen)
     {
+        Steps step;
         run.message.gIsMail = false;
         switch (KindOf(chosen.media)) {
         case InputKind::Unsupported:
-            run.endsOnError = true;
-            step(run, [&] {
+            run.end().noteError();
+            step([&] {
                 run.dialogs().msgBox(UnsupportedFileMessage(), MB_EXCLAMATION, ProgramTitle());
             });
             ShutDown(run);
         case InputKind::Message:
             if (!readMessage(run, chosen.media)) {
-                run.endsOnError = true;
-                step(run, [&] {
+                run.end().noteError();
+                step([&] {
                     run.errors().show(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
                 });
                 ShutDown(run);
             }
             run.message.gIsMail = true;
             run.message.mailIndex = {};
-            step(run, [&] {
-                chosen.media = IndexMailRecords(run, chosen.media, run.startupCatchesFailures);
+            step([&] {
+                chosen.media = IndexMailRecords(run, chosen.media, step.catchesFailures);
             });
             break;
         case InputKind::Stream:
             break;
         }
-        step(run, [&] { ShowVideoWindow(run.windows(), run.oNSP()); });
-        if (!openMedia(run, chosen)) {
-            run.endsOnError = true;
-            step(run, [&] { run.windows().unload<FrmSplash>(); });
+        step([&] { ShowVideoWindow(run.windows(), run.oNSP()); });
+        if (!openMedia(run, step, chosen)) {
+            run.end().noteError();
+            step([&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
         }
-        step(run, [&] { BindPlayerWindow(run); });
-        step(run, [&] { PreparePlayerWindow(run); });
-        step(run, [&] { run.windows().unload<FrmSplash>(); });
-        step(run, [&] { PlayFrom(run, 0, true); });
+        step([&] { BindPlayerWindow(run); });
+        step([&] { PreparePlayerWindow(run); });
+        step([&] { run.windows().unload<FrmSplash>(); });
+        step([&] { PlayFrom(run, 0, true); });
         // The monitor loop carries the run and never gives control back; should it ever, the
         // program ends as Quit ends it.
         ShutDown(run);
