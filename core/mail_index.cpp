@@ -14,20 +14,22 @@ QByteArray RedirectorText(const QByteArray& value)
     return (kept == location ? value : toCodePage(kept)) + "\r\n\r\n";
 }
 
-void IndexMailRecords(RunValues& run)
+QString IndexMailRecords(RunValues& run, const QString& messagePath, bool& startupCatchesFailures)
 {
+    QString media = messagePath;
     for (std::int16_t i = 1; i <= run.message.gMailRecords.count(); ++i) {
         if (run.message.gMailRecords[i].Name.toUpper() != "ASR")
             continue;
         run.message.mailIndex.ASR = i;
-        run.message.gMailPath = run.media.gMediaPath;
-        run.startupCatchesFailures = false;
-        run.media.gMediaPath = run.workFile(QStringLiteral("zorvel.asr"));
+        run.message.gMailPath = media;
+        startupCatchesFailures = false;
+        media = run.workFile(QStringLiteral("zorvel.asr"));
         // The location may carry a login for the Post Office: the file is the recipient's alone,
         // and its password stays in memory (the player control gets it from the record).
-        createPrivateFile(run.media.gMediaPath, RedirectorText(run.message.gMailRecords[i].Value));
+        createPrivateFile(media, RedirectorText(run.message.gMailRecords[i].Value));
     }
     run.message.mailIndex = indexOf(run.message.gMailRecords);
+    return media;
 }
 
 } // namespace kestova

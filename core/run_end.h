@@ -15,8 +15,17 @@ public:
     // receives it.
     [[noreturn]] void request();
 
+    // Noted when an error message has been shown on the way to the end: the program then ends
+    // with status 1, so that scripts and file managers can tell. Start-up and the Transport
+    // Complete dialog note it; shut-down reads it.
+    void noteError() { m_endsOnError = true; }
+    bool endsOnError() const { return m_endsOnError; }
+
 Q_SIGNALS:
     void requested();
+
+private:
+    bool m_endsOnError = false;
 };
 
 } // namespace kestova

@@ -24,19 +24,16 @@ public:
     MediaState media;
     QString gErrorSound;
     QString gDoneSound;
+    // Whether the monitor loop has been entered; only the loop sets it. It stays the run's: from
+    // its first call to the end of the program the loop is the run's one event pump, and every
+    // command path (the player window's buttons and keys, the desktop's controls) reaches it
+    // through PlayFrom, with or without a bound player window.
     bool monitorRunning = false;
-    // Set when an error message has been shown on the way to the end: the program then ends
-    // with status 1, so that scripts and file managers can tell.
-    bool endsOnError = false;
     // Told how far a transfer has got (0 to 1), and nothing once none runs: the desktop's
     // launcher entry, which the program sets.
     std::function<void(std::optional<double>)> progressListener;
     // The player window once start-up has bound it, as playback sees it.
     PlayerView* gPlayerWindow = nullptr;
-
-    // Cleared once the redirector file is being written: from then on start-up no longer skips
-    // its failing steps.
-    bool startupCatchesFailures = true;
 
     // Files that a transfer ended by a signal would leave behind (a script with the password, a
     // partial download); they are removed before the program ends. See RemoveOnInterrupt.

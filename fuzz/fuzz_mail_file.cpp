@@ -134,23 +134,22 @@ void checkIndex(const Run& run)
         run.message.mailIndex == expected, "the index does not name the last record of each name");
 }
 
-// An ASR record points gMediaPath at a fresh redirector file that holds the last ASR value
-// without its password; a second ASR record leaves gMailPath at the redirector file itself.
-// Without one, nothing moves.
-void checkRedirector(const Run& run)
+// An ASR record makes the media a fresh redirector file that holds the last ASR value without
+// its password; a second ASR record leaves gMailPath at the redirector file itself. Without one,
+// nothing moves.
+void checkRedirector(const Run& run, const QString& media, bool catchesFailures)
 {
     const QString redirector = run.workFile(QStringLiteral("zorvel.asr"));
     const int asrRecords = countNamed(run.message.gMailRecords, "ASR");
     if (asrRecords == 0) {
-        check(run.media.gMediaPath == folder().message && run.message.gMailPath.isEmpty()
-                && run.startupCatchesFailures,
+        check(media == folder().message && run.message.gMailPath.isEmpty() && catchesFailures,
             "a message without ASR moved the media path");
         return;
     }
-    check(run.media.gMediaPath == redirector, "gMediaPath is not the redirector file");
+    check(media == redirector, "the media is not the redirector file");
     check(run.message.gMailPath == (asrRecords == 1 ? folder().message : redirector),
         "gMailPath is not where the ASR records leave it");
-    check(!run.startupCatchesFailures, "start-up still catches failures after the redirector");
+    check(!catchesFailures, "start-up still catches failures after the redirector");
     const QByteArray value = run.message.gMailRecords[run.message.mailIndex.ASR].Value;
     check(readFile(redirector) == RedirectorText(value),
         "the redirector file does not hold the ASR without its password", value);
@@ -355,10 +354,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     Run run(servicesForTheRecords(), folder().dir.path());
-    run.media.gMediaPath = folder().message;
     bool read = false;
     try {
-        read = ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
+        read = ReadMailFile(folder().message, run.message.gMailRecords);
     } catch (const MailFormatError&) {
         // Start-up shows the corrupt-file message. A text without "~" gives false instead.
         check(text.contains(Tilde), "a text without \"~\" threw");
@@ -370,9 +368,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     checkFormatRules(run.message.gMailRecords);
     checkClipLocations(run.message.gMailRecords);
-    IndexMailRecords(run);
+    bool catchesFailures = true;
+    const QString media = IndexMailRecords(run, folder().message, catchesFailures);
     checkIndex(run);
-    checkRedirector(run);
+    checkRedirector(run, media, catchesFailures);
     checkRepackedReadsBack(run.message.gMailRecords);
     checkControlFile(run, size % 2 == 0);
     checkScripts(run);

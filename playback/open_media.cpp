@@ -92,13 +92,9 @@ bool IsStreamMedia(const QString& path)
     return last == QLatin1String("ASF") || last == QLatin1String("ASR");
 }
 
-bool OpenMedia(Run& run)
+bool OpenMedia(Run& run, const QString& media, const EarlyOpen& early)
 {
-    return OpenMedia(run, EarlyOpen {});
-}
-
-bool OpenMedia(Run& run, const EarlyOpen& early)
-{
+    run.media.gMediaPath = media;
     run.media.gIsStream = IsStreamMedia(run.media.gMediaPath);
     try {
         NSOPlay& control = run.oNSP();

@@ -18,12 +18,12 @@ struct EarlyOpen {
 // Hands `media` to the player control at once; a failure is kept, not reported.
 EarlyOpen OpenEarly(Run& run, const QString& media);
 
-// Hands gMediaPath to the player control and sizes the video window to its picture. True when
-// the control accepted the media, with or without a picture; false after the failure has been
-// reported to the user. Sets gMediaOpened, gHasVideo and gIsStream.
-bool OpenMedia(Run& run);
-// The same, taking the outcome of an early open of gMediaPath instead of opening it again.
-bool OpenMedia(Run& run, const EarlyOpen& early);
+// Hands `media` to the player control and sizes the video window to its picture. True when the
+// control accepted the media, with or without a picture; false after the failure has been
+// reported to the user. The one writer of the run's MediaState: sets gMediaPath to `media`, and
+// gMediaOpened, gHasVideo and gIsStream. `early` is the outcome of an early open, used instead
+// of opening again when it opened this media.
+bool OpenMedia(Run& run, const QString& media, const EarlyOpen& early = {});
 
 // Whether a media is streamed (it buffers): a clip or a redirector file, by the last three
 // letters of its name.

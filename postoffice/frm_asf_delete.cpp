@@ -238,7 +238,7 @@ void FrmASFdelete::cmdOKClick()
         closing = carryOut();
     } catch (const std::exception& failure) {
         // A step that failed ends the action there; the program ends after the dialog.
-        m_run.endsOnError = true;
+        m_run.end().noteError();
         skipFailure([&] {
             m_run.errors().show(
                 ApplicationErrorMessage(describe(failure)), MB_EXCLAMATION, ProgramTitle());
@@ -280,7 +280,7 @@ void FrmASFdelete::sendControlFile(
     if (sent) {
         m_run.sound().sndPlaySound(m_run.gDoneSound, SND_ASYNC);
     } else {
-        m_run.endsOnError = true;
+        m_run.end().noteError();
         reportFailure(failure, failureTitle);
     }
 }
@@ -309,7 +309,7 @@ bool FrmASFdelete::downloadThenDelete()
     SetStatusText(m_run.windows(), tr("Downloading file"));
     if (!download(*target, clip)) {
         // Nothing is sent and nothing deleted: the message and the clip stay as they were.
-        m_run.endsOnError = true;
+        m_run.end().noteError();
         reportFailure(tr("Failed to download file"), ProgramTitle());
         return true;
     }

@@ -55,7 +55,7 @@ void ShutDown(Run& run)
         if (run.media.gMediaOpened && run.message.gIsMail)
             frmASFdelete(run).exec();
     });
-    run.endProgram(run.endsOnError ? 1 : 0);
+    run.endProgram(run.end().endsOnError() ? 1 : 0);
 }
 
 void ConnectShutDown(Run& run)
@@ -68,7 +68,7 @@ namespace {
     // The last-resort report: the error sound, then the failure's description.
     void reportFailure(Run& run, const std::exception& failure)
     {
-        run.endsOnError = true;
+        run.end().noteError();
         skipFailure([&] {
             run.errors().show(ApplicationErrorMessage(describe(failure)), MB_QUESTION, ProgramTitle());
         });
@@ -98,10 +98,16 @@ namespace {
         return OpenEarly(run, commandLine);
     }
 
+    // What start-up settled to open, and what was opened of it while the start sound played.
+    struct Chosen {
+        QString media;
+        EarlyOpen early;
+    };
+
     // Loads the windows, plays the start sound and settles which file to open. Nothing is open
     // yet that a failure could leave half done, so any failure ends the run with the last-resort
     // report.
-    EarlyOpen prepare(Run& run, const QString& commandLine)
+    Chosen prepare(Run& run, const QString& commandLine)
     {
         EarlyOpen early;
         try {
@@ -114,86 +120,92 @@ namespace {
             frmEventLoop(run.windows(), run.oNSP());
             run.sound().sndPlaySoundDuring(
                 run.gDoneSound, [&] { early = openDuringSound(run, commandLine); });
-            if (Exist(commandLine) != 0) {
-                run.media.gMediaPath = commandLine;
-                return early;
-            }
+            if (Exist(commandLine) != 0)
+                return { commandLine, early };
             if (!commandLine.isEmpty())
                 logMissingFile(commandLine);
         } catch (const std::exception& failure) {
             reportAndShutDown(run, failure);
         }
-        run.media.gMediaPath = ChooseMailFile(run);
-        if (run.media.gMediaPath.isEmpty())
+        Chosen chosen { ChooseMailFile(run), early };
+        if (chosen.media.isEmpty())
             ShutDown(run);
-        return early;
+        return chosen;
     }
 
-    // A failing step is skipped while start-up still catches failures; once the redirector file
-    // is being written it no longer does, and the failure goes out of start-up.
-    template <class Step> void step(Run& run, Step&& body)
-    {
-        try {
-            body();
-        } catch (const std::exception&) {
-            if (!run.startupCatchesFailures)
-                throw;
+    // Runs start-up's steps. A failing step is skipped while start-up still catches failures;
+    // once the redirector file is being written it no longer does, and the failure goes out of
+    // start-up.
+    class Steps {
+    public:
+        template <class Body> void operator()(Body&& body)
+        {
+            try {
+                body();
+            } catch (const std::exception&) {
+                if (!catchesFailures)
+                    throw;
+            }
         }
-    }
+        bool catchesFailures = true;
+    };
 
-    bool readMessage(Run& run)
+    bool readMessage(Run& run, const QString& path)
     {
         try {
-            return ReadMailFile(run.media.gMediaPath, run.message.gMailRecords);
+            return ReadMailFile(path, run.message.gMailRecords);
         } catch (const std::exception&) {
             return false;
         }
     }
 
-    bool openMedia(Run& run, const EarlyOpen& early)
+    bool openMedia(Run& run, Steps& step, const Chosen& chosen)
     {
         bool opened = false;
-        step(run, [&] { opened = OpenMedia(run, early); });
+        step([&] { opened = OpenMedia(run, chosen.media, chosen.early); });
         return opened;
     }
 
     // Opens what the command line or the Open dialog named and plays it; every path ends the
     // program.
-    [[noreturn]] void openAndPlay(Run& run, const EarlyOpen& early)
+    [[noreturn]] void openAndPlay(Run& run, Chosen chosen)
     {
+        Steps step;
         run.message.gIsMail = false;
-        switch (KindOf(run.media.gMediaPath)) {
+        switch (KindOf(chosen.media)) {
         case InputKind::Unsupported:
-            run.endsOnError = true;
-            step(run, [&] {
+            run.end().noteError();
+            step([&] {
                 run.dialogs().msgBox(UnsupportedFileMessage(), MB_EXCLAMATION, ProgramTitle());
             });
             ShutDown(run);
         case InputKind::Message:
-            if (!readMessage(run)) {
-                run.endsOnError = true;
-                step(run, [&] {
+            if (!readMessage(run, chosen.media)) {
+                run.end().noteError();
+                step([&] {
                     run.errors().show(CorruptFileMessage(), MB_QUESTION, ProgramTitle());
                 });
                 ShutDown(run);
             }
             run.message.gIsMail = true;
             run.message.mailIndex = {};
-            step(run, [&] { IndexMailRecords(run); });
+            step([&] {
+                chosen.media = IndexMailRecords(run, chosen.media, step.catchesFailures);
+            });
             break;
         case InputKind::Stream:
             break;
         }
-        step(run, [&] { ShowVideoWindow(run.windows(), run.oNSP()); });
-        if (!openMedia(run, early)) {
-            run.endsOnError = true;
-            step(run, [&] { run.windows().unload<FrmSplash>(); });
+        step([&] { ShowVideoWindow(run.windows(), run.oNSP()); });
+        if (!openMedia(run, step, chosen)) {
+            run.end().noteError();
+            step([&] { run.windows().unload<FrmSplash>(); });
             ShutDown(run);
         }
-        step(run, [&] { BindPlayerWindow(run); });
-        step(run, [&] { PreparePlayerWindow(run); });
-        step(run, [&] { run.windows().unload<FrmSplash>(); });
-        step(run, [&] { PlayFrom(run, 0, true); });
+        step([&] { BindPlayerWindow(run); });
+        step([&] { PreparePlayerWindow(run); });
+        step([&] { run.windows().unload<FrmSplash>(); });
+        step([&] { PlayFrom(run, 0, true); });
         // The monitor loop carries the run and never gives control back; should it ever, the
         // program ends as Quit ends it.
         ShutDown(run);
@@ -231,9 +243,9 @@ void StartUp(Run& run, const QString& commandLine)
     if (another)
         run.endProgram(0);
     removeLeftWorkingFiles(run);
-    const EarlyOpen early = prepare(run, commandLine);
+    Chosen chosen = prepare(run, commandLine);
     try {
-        openAndPlay(run, early);
+        openAndPlay(run, std::move(chosen));
     } catch (const std::exception& failure) {
         endAfterUncaughtFailure(run, failure);
     }

@@ -656,11 +656,10 @@ void TestBadClips::badMediaNeverCrashesOrHangs()
     ++m_tried;
     BadClipRun real;
     Run& run = *real.run;
-    run.media.gMediaPath = media;
     frmEventLoop(run.windows(), run.oNSP()).show();
     QElapsedTimer elapsed;
     elapsed.start();
-    const bool opened = OpenMedia(run);
+    const bool opened = OpenMedia(run, media);
     if (elapsed.elapsed() > m_longestOpen) {
         m_longestOpen = elapsed.elapsed();
         m_slowest = QString::fromUtf8(QTest::currentDataTag());

@@ -275,10 +275,10 @@ bool startOn(PostOfficeRun& t)
     } catch (const std::exception&) {
         return false;
     }
-    t->media.gMediaPath = path;
     t->message.gIsMail = true;
     t->media.gMediaOpened = true;
-    IndexMailRecords(*t);
+    bool catchesFailures = true;
+    t->media.gMediaPath = IndexMailRecords(*t, path, catchesFailures);
     return true;
 }
 
@@ -558,8 +558,8 @@ void TestHostileMessages::transaction()
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         list.append({ it.key(), it.value() });
     t.openMessage(list);
-    t->media.gMediaPath = t->message.gMailPath;
-    IndexMailRecords(*t);
+    bool catchesFailures = true;
+    t->media.gMediaPath = IndexMailRecords(*t, t->message.gMailPath, catchesFailures);
     for (const QString& name : QDir(m_office->kt1Dir()).entryList(QDir::Files))
         QFile::remove(m_office->kt1Dir() + QLatin1Char('/') + name);
 
@@ -873,10 +873,11 @@ void TestHostileMessages::workingFolder()
 
     Run run(Services {}, programDir);
     run.message.gMailRecords = recordsOf({ { "ASR", "ftp://127.0.0.1/mailhost/clip.asf" } });
+    bool catchesFailures = true;
     if (expected == QLatin1String("refused")) {
         QVERIFY_THROWS_EXCEPTION(PlatformError, run.workDir());
         try {
-            IndexMailRecords(run);
+            IndexMailRecords(run, QString(), catchesFailures);
             QFAIL("the redirector file was written");
         } catch (const PlatformError& failure) {
             const QString refusal
@@ -888,9 +889,9 @@ void TestHostileMessages::workingFolder()
     }
     const QString expectedDir = expected == QLatin1String("program") ? programDir : dataDir;
     QCOMPARE(run.workDir(), expectedDir);
-    IndexMailRecords(run);
-    QCOMPARE(run.media.gMediaPath, expectedDir + QStringLiteral("/zorvel.asr"));
-    QCOMPARE(int(modeOf(run.media.gMediaPath)), 0600);
+    const QString redirector = IndexMailRecords(run, QString(), catchesFailures);
+    QCOMPARE(redirector, expectedDir + QStringLiteral("/zorvel.asr"));
+    QCOMPARE(int(modeOf(redirector)), 0600);
     if (expected == QLatin1String("data"))
         QCOMPARE(int(modeOf(dataDir)), 0700);
 }

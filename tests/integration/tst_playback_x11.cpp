@@ -100,9 +100,8 @@ struct Playback {
         services.sound = std::make_unique<test::RecordingSound>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), folder.path());
-        run->media.gMediaPath = clip;
         ShowVideoWindow(run->windows(), run->oNSP());
-        opened = OpenMedia(*run);
+        opened = OpenMedia(*run, clip);
         BindPlayerWindow(*run);
         PreparePlayerWindow(*run);
         run->monitorRunning = true;

@@ -484,11 +484,11 @@ private Q_SLOTS:
         RealRun real(programDir.path());
         Run& run = *real.run;
         run.message.gIsMail = isMail;
-        run.media.gMediaPath
+        const QString media
             = isMail ? m_clips->redirector(QStringLiteral("zorvel.asr"), location) : location;
         frmEventLoop(run.windows(), run.oNSP()).show();
         MessageBoxAnswerer answerer;
-        QVERIFY(!OpenMedia(run));
+        QVERIFY(!OpenMedia(run, media));
         QCOMPARE(answerer.shown.size(), 1);
         QCOMPARE(answerer.shown[0].text, text);
         QCOMPARE(answerer.shown[0].title, title);
@@ -507,11 +507,11 @@ private Q_SLOTS:
         RealRun real(programDir.path());
         Run& run = *real.run;
         run.message.gIsMail = true;
-        run.media.gMediaPath = m_clips->redirector(
+        const QString media = m_clips->redirector(
             QStringLiteral("zorvel.asr"), m_servers->ftp(QStringLiteral("video.asf")));
         frmEventLoop(run.windows(), run.oNSP()).show();
         MessageBoxAnswerer answerer;
-        QVERIFY(OpenMedia(run));
+        QVERIFY(OpenMedia(run, media));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(real.sound->played.isEmpty());
         QVERIFY(run.media.gMediaOpened);
@@ -525,11 +525,11 @@ private Q_SLOTS:
         QTemporaryDir programDir;
         RealRun real(programDir.path());
         Run& run = *real.run;
-        run.media.gMediaPath = m_servers->http(QStringLiteral("audio.asf"));
+        const QString media = m_servers->http(QStringLiteral("audio.asf"));
         frmEventLoop(run.windows(), run.oNSP()).show();
         const QRect before = frmEventLoop(run.windows(), run.oNSP()).geometry();
         MessageBoxAnswerer answerer;
-        QVERIFY(OpenMedia(run));
+        QVERIFY(OpenMedia(run, media));
         QVERIFY(answerer.shown.isEmpty());
         QVERIFY(run.media.gMediaOpened);
         QVERIFY(!run.media.gHasVideo);

@@ -355,9 +355,9 @@ void TestProductionServers::httpNotFoundIsTheDeletedMessage()
     PostOfficeRun t;
     t->services().player = makeControl(20, false);
     t->message.gIsMail = true;
-    t->media.gMediaPath = m_clips->redirector(QStringLiteral("zorvel.asr"),
+    const QString media = m_clips->redirector(QStringLiteral("zorvel.asr"),
         QStringLiteral("http://127.0.0.1:%1/mailhost/gone.asf").arg(office.port()));
-    QVERIFY(!OpenMedia(*t));
+    QVERIFY(!OpenMedia(*t, media));
     QCOMPARE(t.dialogs->messages.value(0).text, DeletedMessageText());
 }
 
@@ -382,16 +382,16 @@ void TestProductionServers::redirectorKeepsNoPassword()
                                  .arg(office.options.user, office.options.password)
                                  .arg(office.port());
     t.openMessage({ { "ASR", location.toUtf8() }, { "WHO", "alice/42" } });
-    t->media.gMediaPath = t->message.gMailPath;
     t->message.gIsMail = true;
-    IndexMailRecords(*t);
+    bool catchesFailures = true;
+    const QString media = IndexMailRecords(*t, t->message.gMailPath, catchesFailures);
     const QByteArray written = readAll(t.file(QStringLiteral("zorvel.asr")));
     QCOMPARE(written,
         QStringLiteral("ftp://%1@127.0.0.1:%2/mailhost/clip.asf\r\n\r\n")
             .arg(office.options.user)
             .arg(office.port())
             .toUtf8());
-    QVERIFY(OpenMedia(*t));
+    QVERIFY(OpenMedia(*t, media));
     QVERIFY(t->oNSP().length() > 4.9);
 }
 
@@ -405,9 +405,9 @@ void TestProductionServers::tlsForcedEndToEnd()
     REQUIRE_SERVER(transaction.office);
     PostOfficeRun& t = transaction.t;
     t->services().player = makeControl(20, false, std::make_shared<StoredTlsTrust>(*t.registry));
-    t->media.gMediaPath = m_clips->redirector(
+    const QString media = m_clips->redirector(
         QStringLiteral("zorvel.asr"), loginLocation(transaction.office, "clip.asf"));
-    QVERIFY(OpenMedia(*t));
+    QVERIFY(OpenMedia(*t, media));
     QVERIFY(t->oNSP().length() > 4.9);
     const QString server = tlsServerName(QStringLiteral("127.0.0.1"), transaction.office.port());
     const QString key = publicKeyPin(readAll(options.tlsCertificate));

@@ -46,10 +46,10 @@ struct Office {
                 QStringLiteral("HOSTNAME=") + host, QStringLiteral("LOGINNAME=postman"),
                 QStringLiteral("PASSWORD=") + Password, QStringLiteral("MAILHOST=mailhost") });
         ktwtool.waitForFinished();
-        t->media.gMediaPath = message;
         ready = server.isRunning() && ktwtool.exitCode() == 0
             && ReadMailFile(message, t->message.gMailRecords);
-        IndexMailRecords(*t);
+        bool catchesFailures = true;
+        t->media.gMediaPath = IndexMailRecords(*t, message, catchesFailures);
         t->message.gIsMail = true;
         t->media.gMediaOpened = true;
     }
@@ -125,7 +125,7 @@ void TestTransportActions::deleteMail()
     QVERIFY(QFile::exists(ControlFilePath(*office.t)));
     QVERIFY(workingFiles(office.t.dir()).isEmpty());
     QVERIFY(office.t.dialogs->messages.isEmpty());
-    QVERIFY(!office.t->endsOnError);
+    QVERIFY(!office.t->end().endsOnError());
 }
 
 void TestTransportActions::saveMail()
@@ -169,7 +169,7 @@ void TestTransportActions::downloadOfAMissingClip()
         QStringList({ FtpErrorMessage(FtpFileNotFound, office.t.file(QStringLiteral("Zorvel.r1"))),
             QStringLiteral("Failed to download file") }));
     // The program ends on that message, with status 1.
-    QVERIFY(office.t->endsOnError);
+    QVERIFY(office.t->end().endsOnError());
 }
 
 void TestTransportActions::deleteWithAWrongPassword()
@@ -184,7 +184,7 @@ void TestTransportActions::deleteWithAWrongPassword()
     QCOMPARE(texts(office.t.dialogs->messages),
         QStringList({ FtpErrorMessage(FtpLoginFailed, office.t.file(QStringLiteral("Zorvel.r"))),
             QStringLiteral("Failed to delete mail file") }));
-    QVERIFY(office.t->endsOnError);
+    QVERIFY(office.t->end().endsOnError());
 }
 
 // Shut-down shows the dialog modally; the user keeps Delete Mail and presses OK.

@@ -68,10 +68,9 @@ struct PlayingRun {
         services.dialogs = std::make_unique<QtDialogs>();
         services.programExit = std::make_unique<test::ThrowingExit>();
         run = std::make_unique<Run>(std::move(services), programDir);
-        run->media.gMediaPath = media;
         doEvents();
         frmEventLoop(run->windows(), run->oNSP()).show();
-        opened = OpenMedia(*run);
+        opened = OpenMedia(*run, media);
     }
     NSOPlay& control() { return run->oNSP(); }
     FrmEventLoop& window() { return frmEventLoop(run->windows(), run->oNSP()); }

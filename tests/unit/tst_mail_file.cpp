@@ -28,15 +28,23 @@ QList<QByteArray> flatten(const MailRecordTable& records)
     return out;
 }
 
+// A message read and indexed: its file, the media to open and whether start-up would still
+// catch failures.
+struct Indexed {
+    QString message;
+    QString media;
+    bool catchesFailures = true;
+};
+
 // Writes a message of `text`, reads it into the run and indexes it, as start-up does.
-QString readAndIndex(test::TestRun& run, const QByteArray& text)
+Indexed readAndIndex(test::TestRun& run, const QByteArray& text)
 {
-    const QString message = run.writeMessage(QStringLiteral("m.ktw"), text);
-    run->media.gMediaPath = message;
-    if (!ReadMailFile(message, run->message.gMailRecords))
+    Indexed indexed;
+    indexed.message = run.writeMessage(QStringLiteral("m.ktw"), text);
+    if (!ReadMailFile(indexed.message, run->message.gMailRecords))
         qFatal("the test message does not read");
-    IndexMailRecords(*run);
-    return message;
+    indexed.media = IndexMailRecords(*run, indexed.message, indexed.catchesFailures);
+    return indexed;
 }
 
 QByteArray fileBytes(const QString& path)
@@ -184,16 +192,16 @@ void TestMailFile::indexWritesRedirector()
     old.write("an older and much longer location\r\n\r\n");
     old.close();
 
-    const QString message = readAndIndex(run, "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
+    const Indexed indexed = readAndIndex(run, "WHO~a/b/c\r\nASR~q/x/y.asf\r\n");
 
     QCOMPARE(run->message.mailIndex.WHO, 1);
     QCOMPARE(run->message.mailIndex.ASR, 2);
     QCOMPARE(run->message.mailIndex.SEQ, 0);
-    QCOMPARE(run->message.gMailPath, message);
-    QCOMPARE(run->media.gMediaPath, redirector);
+    QCOMPARE(run->message.gMailPath, indexed.message);
+    QCOMPARE(indexed.media, redirector);
     QCOMPARE(fileBytes(redirector), QByteArray("q/x/y.asf\r\n\r\n"));
     QCOMPARE(QFile::permissions(redirector) & 0x0077, QFileDevice::Permissions());
-    QVERIFY(!run->startupCatchesFailures);
+    QVERIFY(!indexed.catchesFailures);
 }
 
 void TestMailFile::redirectorHoldsNoPassword_data()
@@ -225,15 +233,15 @@ void TestMailFile::redirectorHoldsNoPassword()
     QFETCH(QByteArray, location);
     QFETCH(QByteArray, written);
     test::TestRun run;
-    readAndIndex(run, "ASR~" + location + "\r\n");
-    QCOMPARE(fileBytes(run->media.gMediaPath), written + "\r\n\r\n");
+    const QString redirector = readAndIndex(run, "ASR~" + location + "\r\n").media;
+    QCOMPARE(fileBytes(redirector), written + "\r\n\r\n");
     if (!location.contains("://"))
         return;
     const QString whole = fromCodePage(location);
-    QCOMPARE(resolveMedia(run->media.gMediaPath, whole).target, whole);
+    QCOMPARE(resolveMedia(redirector, whole).target, whole);
     // Told another location, the control opens what the file says.
     QCOMPARE(
-        resolveMedia(run->media.gMediaPath, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
+        resolveMedia(redirector, QStringLiteral("ftp://x:y@elsewhere/c.asf")).target,
         fromCodePage(written));
 }
 
@@ -266,13 +274,14 @@ void TestMailFile::printableServerText()
 void TestMailFile::duplicatesKeepLastPosition()
 {
     test::TestRun run;
-    readAndIndex(run, "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
+    const Indexed indexed
+        = readAndIndex(run, "seq~1\r\nASR~first\r\nSEQ~2\r\nasr~second\r\nmailhost~\r\n");
     QCOMPARE(run->message.mailIndex.SEQ, 3);
     QCOMPARE(run->message.mailIndex.ASR, 4);
     QCOMPARE(run->message.mailIndex.MAILHOST, 5);
     // The second ASR record repeats the redirector step: the mail path then names the redirector.
     QCOMPARE(run->message.gMailPath, run->workFile(QStringLiteral("zorvel.asr")));
-    QCOMPARE(fileBytes(run->media.gMediaPath), QByteArray("second\r\n\r\n"));
+    QCOMPARE(fileBytes(indexed.media), QByteArray("second\r\n\r\n"));
 }
 
 QTEST_MAIN(TestMailFile)

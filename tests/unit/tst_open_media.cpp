@@ -79,18 +79,18 @@ private Q_SLOTS:
         QFETCH(QString, title);
         test::TestRun run;
         run->message.gIsMail = isMail;
-        run->media.gMediaPath = run.dir() + QStringLiteral("/zorvel.asr");
+        const QString media = run.dir() + QStringLiteral("/zorvel.asr");
         run->gErrorSound = run.dir() + QStringLiteral("/ding.wav");
         if (outcome == QLatin1String("missing"))
-            run.control->missing.insert(run->media.gMediaPath);
+            run.control->missing.insert(media);
         else if (outcome == QLatin1String("unplayable"))
-            run.control->unplayable.insert(run->media.gMediaPath);
+            run.control->unplayable.insert(media);
         else
             run.control->failing.insert(outcome.toInt());
         qsizetype soundsAtMessage = -1;
         run.dialogs->onMessage
             = [&](const test::ShownMessage&) { soundsAtMessage = run.sound->played.size(); };
-        QVERIFY(!OpenMedia(*run));
+        QVERIFY(!OpenMedia(*run, media));
         QCOMPARE(run.dialogs->messages.size(), 1);
         QCOMPARE(run.dialogs->messages[0].text, text);
         QCOMPARE(run.dialogs->messages[0].style, MB_INFORMATION);
@@ -131,13 +131,14 @@ private Q_SLOTS:
         QFETCH(bool, hasVideo);
         QFETCH(QRect, geometry);
         test::TestRun run;
-        run->media.gMediaPath = QStringLiteral("/clips/hello.asf");
+        const QString media = QStringLiteral("/clips/hello.asf");
         run.control->clipPictureWidth = width;
         run.control->clipPictureHeight = height;
         if (failingMember)
             run.control->failing.insert(failingMember);
-        QVERIFY(OpenMedia(*run));
-        QCOMPARE(run.control->media, run->media.gMediaPath);
+        QVERIFY(OpenMedia(*run, media));
+        QCOMPARE(run.control->media, media);
+        QCOMPARE(run->media.gMediaPath, media);
         QVERIFY(run.dialogs->messages.isEmpty());
         QVERIFY(run.sound->played.isEmpty());
         QVERIFY(run->media.gMediaOpened);
@@ -164,11 +165,10 @@ private Q_SLOTS:
         QFETCH(bool, stream);
         for (const bool missing : { false, true }) {
             test::TestRun run;
-            run->media.gMediaPath = path;
             run->media.gIsStream = !stream;
             if (missing)
                 run.control->missing.insert(path);
-            QCOMPARE(OpenMedia(*run), !missing);
+            QCOMPARE(OpenMedia(*run, path), !missing);
             QCOMPARE(run->media.gIsStream, stream);
         }
     }
@@ -177,9 +177,8 @@ private Q_SLOTS:
     void windowTakesTheControlsShownSize()
     {
         test::TestRun run;
-        run->media.gMediaPath = QStringLiteral("/clips/hello.asf");
         run.control->displaySize = 2;
-        QVERIFY(OpenMedia(*run));
+        QVERIFY(OpenMedia(*run, QStringLiteral("/clips/hello.asf")));
         QCOMPARE(frmEventLoop(run->windows(), run->oNSP()).geometry(), QRect(320, 272, 640, 480));
     }
 };
