@@ -1053,8 +1053,9 @@ def main():
         if "start_floor" in chosen:
             results.append(start_floor_benchmark(players, args.bench_bin, args.pairs))
         if "tls_stream" in chosen:
+            # At most three pairs (17 s each) keep the whole run within its 12 minutes.
             results.append(tls_stream_benchmark(args.bench_bin, clips["clip-320x240-20s.asf"],
-                                                work, args.pairs))
+                                                work, min(args.pairs, 3)))
         if "scale_late" in chosen:
             results.append(late_growth_benchmark(players, clips["audio-30min.asf"], args.late_at))
         by_name = {r.name: r for r in results}
