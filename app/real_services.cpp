@@ -1,9 +1,9 @@
 #include "app/real_services.h"
 
 #include "config/settings_store.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_runner.h"
 #include "platform/program_exit.h"
 #include "platform/registry_store.h"

@@ -1,8 +1,8 @@
 #include "core/mail_index.h"
 
 #include "core/run_values.h"
-#include "platform/codepage.h"
 #include "media/nsoplay_location.h"
+#include "platform/codepage.h"
 #include "platform/private_files.h"
 
 namespace kestova {

@@ -2,10 +2,10 @@
 #include "media/nsoplay_mpv.h"
 
 #include "media/curl_stream.h"
-#include "platform/errors.h"
 #include "media/mpv_audio.h"
 #include "media/mpv_control_parts.h"
 #include "media/nsoplay_location.h"
+#include "platform/errors.h"
 #include "platform/printable_text.h"
 #include "platform/process_setup.h"
 

@@ -3,11 +3,11 @@
 #include "media/nsoplay_mpv.h"
 
 #include "media/curl_stream.h"
+#include "media/mpv_control_parts.h"
+#include "media/nsoplay_location.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/log.h"
-#include "media/mpv_control_parts.h"
-#include "media/nsoplay_location.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

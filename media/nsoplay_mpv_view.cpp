@@ -3,8 +3,8 @@
 #include "media/nsoplay_location.h"
 #include "media/nsoplay_mpv.h"
 
-#include "platform/errors.h"
 #include "media/mpv_control_parts.h"
+#include "platform/errors.h"
 #include "platform/twips.h"
 
 #include <QCoreApplication>

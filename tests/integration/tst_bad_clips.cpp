@@ -5,10 +5,10 @@
 // crash or hang the program: each ends within 10 s with the open-failure report, or, where what
 // is left is still a clip, opens and plays what it has to its end.
 #include "core/run.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "playback/open_media.h"
 #include "tests/support/clips.h"

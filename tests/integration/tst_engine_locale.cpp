@@ -1,9 +1,9 @@
 // The process-wide set-up of the media engine: it makes the C numeric locale that libmpv needs
 // after the application has set the user's, and an engine made under another locale fails
 // with a clear error rather than later and silently.
-#include "platform/errors.h"
 #include "media/nsoplay_location.h"
 #include "media/nsoplay_mpv.h"
+#include "platform/errors.h"
 #include "platform/process_setup.h"
 
 #include <QtTest>

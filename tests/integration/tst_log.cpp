@@ -1,10 +1,10 @@
 // The log: each subsystem's category, a skipped failure noted at debug level where it was
 // skipped (and nothing while debug is off), and the real engine's warnings and errors.
 #include "core/run.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/errors.h"
 #include "platform/log.h"
 #include "platform/nsoplay.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "playback/commands.h"
 #include "tests/support/clips.h"

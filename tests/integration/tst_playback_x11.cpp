@@ -3,10 +3,10 @@
 // screenshots of where the windows stand, and the program itself played and ended by Quit and
 // by a close request from the window manager.
 #include "core/run.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/nsoplay.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/commands.h"

@@ -2,11 +2,11 @@
 // HTTP and FTP: opening, the picture's size, failures and their numbers, stop/seek/play, the end
 // of a clip; and OpenMedia with the real control and real message boxes.
 #include "core/run.h"
+#include "media/nsoplay_location.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
-#include "media/nsoplay_location.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"

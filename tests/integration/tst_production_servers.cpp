@@ -4,9 +4,9 @@
 // Every success and every failure must be told as it happened, whatever the server's wording.
 #include "config/settings_store.h"
 #include "core/mail_index.h"
+#include "media/nsoplay_location.h"
 #include "platform/errors.h"
 #include "platform/nsoplay.h"
-#include "media/nsoplay_location.h"
 #include "platform/process_setup.h"
 #include "platform/tls_trust.h"
 #include "playback/open_media.h"

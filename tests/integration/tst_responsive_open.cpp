@@ -1,10 +1,10 @@
 // While the real control opens a media, in its existence check and in the engine's loading,
 // windows keep painting and timers keep firing; the open still returns only once the media is
 // open or refused, and no second open can start meanwhile.
-#include "platform/errors.h"
-#include "platform/nsoplay.h"
 #include "media/nsoplay_location.h"
 #include "media/nsoplay_mpv.h"
+#include "platform/errors.h"
+#include "platform/nsoplay.h"
 #include "platform/process_setup.h"
 #include "tests/support/clips.h"
 

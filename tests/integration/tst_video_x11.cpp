@@ -2,9 +2,9 @@
 // shows the playing test pattern at the clip's size, centred, both from OpenMedia in this process
 // and from the real program started on a stream file.
 #include "core/run.h"
+#include "media/nsoplay_mpv.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "media/nsoplay_mpv.h"
 #include "platform/process_setup.h"
 #include "platform/twips.h"
 #include "playback/open_media.h"
