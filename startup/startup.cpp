@@ -91,9 +91,9 @@ namespace {
     // A clip that the command line names is opened while the start sound plays, so that it
     // plays soon after; what the open says waits for its turn. A message file is read at its own
     // step, after the sound.
-    EarlyOpen openDuringSound(Run& run, const QString& commandLine)
+    EarlyOpen openDuringSound(Run& run, const QString& commandLine, bool named)
     {
-        if (Exist(commandLine) == 0 || KindOf(commandLine) != InputKind::Stream)
+        if (!named || KindOf(commandLine) != InputKind::Stream)
             return {};
         return OpenEarly(run, commandLine);
     }
@@ -118,9 +118,11 @@ namespace {
             // Loaded now, the video window lets the engine set up its video output while the
             // start sound plays.
             frmEventLoop(run.windows(), run.oNSP());
+            // The command line names an existing file, looked at once.
+            const bool named = Exist(commandLine) != 0;
             run.sound().sndPlaySoundDuring(
-                run.gDoneSound, [&] { early = openDuringSound(run, commandLine); });
-            if (Exist(commandLine) != 0)
+                run.gDoneSound, [&] { early = openDuringSound(run, commandLine, named); });
+            if (named)
                 return { commandLine, early };
             if (!commandLine.isEmpty())
                 logMissingFile(commandLine);
